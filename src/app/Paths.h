@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace app {
+
+// The save directory: $XDG_DATA_HOME/rollpaint, or ~/.local/share/rollpaint when that variable is
+// unset, empty or relative.
+std::filesystem::path DefaultDataDir(const std::function<const char*(const char*)>& getenv);
+
+// The directory holding scene.json and the sounds: next to the build's sources, else installed.
+std::filesystem::path FindAssetDir();
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/loop/Backend.h"
+
+namespace backends {
+
+// No window, no sound device: a clock stepped by a fixed amount per frame (1/60 s unless told
+// otherwise) and input that the caller injects. Render and Present only count frames. Used by
+// tests, scripted runs and benchmarks, so every run is deterministic.
+class HeadlessBackend final : public engine::Backend {
+public:
+    static constexpr std::int64_t kDefaultStepNanos = 16'666'667;  // 1/60 s, rounded up
+
+    explicit HeadlessBackend(std::int64_t stepNanos = kDefaultStepNanos, engine::Vector2 screen = {540, 960})
+        : stepNanos_(stepNanos), screen_(screen) {}
+
+    void SetStep(std::int64_t stepNanos) { stepNanos_ = stepNanos; }
+    std::int64_t NextFrame() override { return stepNanos_; }
+    void PollInput(std::vector<engine::InputEvent>&) override {}
+    engine::Vector2 ScreenSize() const override { return screen_; }
+    void Render(engine::Scene&) override { ++renderedFrames_; }
+    void Present(engine::Scene&) override {}
+    long long RenderedFrames() const { return renderedFrames_; }
+
+private:
+    std::int64_t stepNanos_;
+    engine::Vector2 screen_;
+    long long renderedFrames_ = 0;
+};
+
+}  // namespace backends

@@ -1,0 +1,43 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string objectName)
+    : name(std::move(objectName)), scene_(&scene), transform_(*this) {}
+
+GameObject::~GameObject() {
+    // Routine frames go before the components they belong to.
+    for (auto& c : components_) c->routines_.Clear();
+    components_.clear();
+}
+
+Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled && gameObject_ && !gameObject_->Destroying() && gameObject_->ActiveInHierarchy();
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->Parent()) {
+        if (!t->GetGameObject().activeSelf_) return false;
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    bool wasActive = ActiveInHierarchy();
+    activeSelf_ = active;
+    scene_->ActivationChanged(*this, wasActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->gameObject_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    scene_->ComponentAdded(raw);
+}
+
+}  // namespace engine

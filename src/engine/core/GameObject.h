@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+// A scene object: name, active flag, layer, transform and components. Owned by its Scene.
+class GameObject final : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    std::string name;
+    int layer = 0;
+
+    Scene& GetScene() const { return *scene_; }
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    // Runs Awake/OnEnable (becoming active) or OnDisable (becoming inactive) down the hierarchy.
+    void SetActive(bool active);
+
+    // Adds a component. Outside a construction batch, on an active object, its Awake and
+    // OnEnable run inside this call.
+    template <typename T>
+    T* AddComponent() {
+        auto component = std::make_unique<T>();
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> result;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) result.push_back(t);
+        }
+        return result;
+    }
+    std::size_t ComponentCount() const { return components_.size(); }
+    Component* GetComponentAt(std::size_t i) const { return components_[i].get(); }
+
+    // Keeps this root object when the scene is unloaded.
+    void KeepAcrossLoads() { keepAcrossLoads_ = true; }
+    bool KeptAcrossLoads() const { return keepAcrossLoads_; }
+    // True from the moment its destruction began.
+    bool Destroying() const { return destroying_; }
+
+private:
+    friend class Scene;
+    void Attach(std::unique_ptr<Component> component);
+
+    Scene* scene_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool keepAcrossLoads_ = false;
+    bool destroying_ = false;
+    std::size_t sceneIndex_ = 0;  // position in the scene's object list
+};
+
+}  // namespace engine

@@ -1,0 +1,313 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+Scene* currentScene = nullptr;
+
+template <typename F>
+void ForEachInSubtree(GameObject& root, F&& f) {
+    f(root);
+    Transform& t = root.GetTransform();
+    for (std::size_t i = 0; i < t.ChildCount(); ++i) ForEachInSubtree(t.GetChild(i)->GetGameObject(), f);
+}
+
+}  // namespace
+
+Scene::Scene() {
+    if (!currentScene) currentScene = this;
+}
+
+Scene::~Scene() {
+    Scene* previous = currentScene;
+    currentScene = this;
+    // By index: OnDestroy hooks may still create objects.
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* object = objects_[i].get();
+        if (object && !object->GetTransform().Parent()) DestroyImmediate(object);
+    }
+    objects_.clear();
+    currentScene = previous == this ? nullptr : previous;
+}
+
+Scene& Scene::Current() { return *currentScene; }
+bool Scene::HasCurrent() { return currentScene != nullptr; }
+void Scene::MakeCurrent() { currentScene = this; }
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    raw->sceneIndex_ = objects_.size();
+    objects_.push_back(std::move(object));
+    if (parent) raw->GetTransform().SetParent(parent);
+    return raw;
+}
+
+GameObject* Scene::Instantiate(const Template& from, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
+    BeginBatch();
+    GameObject* root = CreateObject(from.Name(), parent);
+    if (from) from.BuildInto(*root);
+    Transform& t = root->GetTransform();
+    t.SetPosition(position);
+    t.localRotation = parent ? parent->Rotation().Inverse() * rotation : rotation;
+    Ref<GameObject> ref(root);
+    EndBatch();
+    return ref.Get();
+}
+
+void Scene::ComponentAdded(Component* component) {
+    if (batchDepth_ > 0) {
+        batchAdded_.emplace_back(component);
+        return;
+    }
+    if (component->GetGameObject().ActiveInHierarchy()) Activate(*component);
+}
+
+void Scene::Activate(Component& component) {
+    Ref<Component> ref(&component);
+    if (!component.awoken_) {
+        component.awoken_ = true;
+        component.Awake();
+        if (!ref) return;
+    }
+    // Awake may have deactivated or destroyed the object.
+    if (!component.enabled || component.enableCalled_ || !component.IsActiveAndEnabled()) return;
+    component.enableCalled_ = true;
+    component.OnEnable();
+    if (ref && !component.started_) pendingStart_.push_back(ref);
+}
+
+void Scene::Deactivate(Component& component) {
+    component.StopAllRoutines();
+    if (!component.enableCalled_) return;
+    component.enableCalled_ = false;
+    component.OnDisable();
+}
+
+void Scene::ActivationChanged(GameObject& root, bool wasActive) {
+    bool nowActive = root.ActiveInHierarchy();
+    if (wasActive == nowActive) return;
+    // Collect first: hooks may create or destroy objects while we walk.
+    std::vector<Ref<Component>> affected;
+    ForEachInSubtree(root, [&](GameObject& o) {
+        // A child that is itself inactive does not change state with its parent.
+        if (nowActive && !o.ActiveInHierarchy()) return;
+        if (!nowActive && !o.ActiveSelf() && &o != &root) return;
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i) affected.emplace_back(o.GetComponentAt(i));
+    });
+    if (batchDepth_ > 0 && nowActive) {
+        batchAdded_.insert(batchAdded_.end(), affected.begin(), affected.end());
+        return;
+    }
+    for (auto& ref : affected) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        if (nowActive) {
+            if (c->GetGameObject().ActiveInHierarchy()) Activate(*c);
+        } else {
+            Deactivate(*c);
+        }
+    }
+}
+
+void Scene::BeginBatch() { ++batchDepth_; }
+
+void Scene::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    std::vector<Ref<Component>> added;
+    added.swap(batchAdded_);
+    for (auto& ref : added) {
+        Component* c = ref.Get();
+        if (c && c->GetGameObject().ActiveInHierarchy()) Activate(*c);
+    }
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (object) pendingDestroy_.emplace_back(object);
+}
+
+void Scene::Destroy(GameObject* object, float seconds) {
+    if (object) delayedDestroy_.push_back({Ref<GameObject>(object), clock_.Time() + seconds});
+}
+
+bool Scene::SubtreeBusy(GameObject& object) const {
+    bool busy = false;
+    ForEachInSubtree(object, [&](GameObject& o) {
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i) busy |= o.GetComponentAt(i)->routines_.Busy();
+    });
+    return busy;
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+    if (!object || object->destroying_) return;
+    if (SubtreeBusy(*object)) {
+        // Destroying a routine's frame while it runs would pull the stack from under it.
+        pendingDestroy_.emplace_back(object);
+        return;
+    }
+    std::vector<Ref<GameObject>> subtree;
+    ForEachInSubtree(*object, [&](GameObject& o) {
+        o.destroying_ = true;
+        subtree.emplace_back(&o);
+    });
+    for (auto& ref : subtree) {
+        for (std::size_t i = 0; ref && i < ref->ComponentCount(); ++i) {
+            Component* c = ref->GetComponentAt(i);
+            c->StopAllRoutines();
+            if (c->enableCalled_) {
+                c->enableCalled_ = false;
+                c->OnDisable();
+            }
+        }
+    }
+    for (auto& ref : subtree) {
+        for (std::size_t i = 0; ref && i < ref->ComponentCount(); ++i) {
+            Component* c = ref->GetComponentAt(i);
+            if (c->awoken_) c->OnDestroy();
+        }
+    }
+    object->GetTransform().Detach();
+    // Children first, so no transform outlives its parent's links.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = it->Get();
+        if (!o) continue;
+        for (std::size_t i = 0; i < o->GetTransform().ChildCount(); ++i) {
+            o->GetTransform().GetChild(i)->parent_ = nullptr;
+        }
+        o->GetTransform().children_.clear();
+        objects_[o->sceneIndex_].reset();
+        needsCompact_ = true;
+    }
+}
+
+GameObject* Scene::FindRoot(std::string_view name) const {
+    for (const auto& object : objects_) {
+        if (object && !object->destroying_ && !object->GetTransform().Parent() && object->name == name) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+std::size_t Scene::ObjectCount() const {
+    return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(),
+                                                  [](const auto& o) { return o != nullptr; }));
+}
+
+std::vector<GameObject*> Scene::Objects() const {
+    std::vector<GameObject*> result;
+    for (const auto& o : objects_) {
+        if (o && !o->destroying_) result.push_back(o.get());
+    }
+    return result;
+}
+
+void Scene::Load(const std::function<void(Scene&)>& build) {
+    Unload();
+    BeginBatch();
+    build(*this);
+    EndBatch();
+}
+
+void Scene::Unload() {
+    std::vector<Ref<GameObject>> roots;
+    for (const auto& o : objects_) {
+        if (o && !o->GetTransform().Parent() && !o->KeptAcrossLoads()) roots.emplace_back(o.get());
+    }
+    for (auto& ref : roots) DestroyImmediate(ref.Get());
+    Compact();
+}
+
+void Scene::RunStarts() {
+    while (!pendingStart_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStart_);
+        for (auto& ref : batch) {
+            Component* c = ref.Get();
+            if (!c || c->started_ || !c->IsActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::RunUpdates() {
+    std::size_t count = objects_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o || o->destroying_ || !o->ActiveInHierarchy()) continue;
+        Ref<GameObject> ref(o);
+        std::size_t components = o->ComponentCount();
+        for (std::size_t k = 0; ref && k < components && k < o->ComponentCount(); ++k) {
+            Component* c = o->GetComponentAt(k);
+            if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+        }
+    }
+}
+
+void Scene::RunRoutines() {
+    std::size_t count = runners_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (RoutineRunner* r = runners_[i]) r->ResumeDue(clock_);
+    }
+    runners_.erase(std::remove(runners_.begin(), runners_.end(), nullptr), runners_.end());
+}
+
+void Scene::FlushDestroyed() {
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (!it->object) {
+            it = delayedDestroy_.erase(it);
+        } else if (clock_.Time() + 1e-6 >= it->due) {
+            pendingDestroy_.push_back(it->object);
+            it = delayedDestroy_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // OnDestroy hooks may queue more; a flush skips objects already gone.
+    while (!pendingDestroy_.empty()) {
+        std::vector<Ref<GameObject>> batch;
+        batch.swap(pendingDestroy_);
+        bool progressed = false;
+        for (auto& ref : batch) {
+            GameObject* o = ref.Get();
+            if (!o) continue;
+            if (SubtreeBusy(*o)) {
+                pendingDestroy_.push_back(ref);
+                continue;
+            }
+            DestroyImmediate(o);
+            progressed = true;
+        }
+        if (!progressed) break;
+    }
+    Compact();
+}
+
+void Scene::Compact() {
+    if (!needsCompact_) return;
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
+    needsCompact_ = false;
+}
+
+void Scene::SetPaused(bool paused) {
+    for (GameObject* o : Objects()) {
+        if (!o->ActiveInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
+            Component* c = o->GetComponentAt(i);
+            if (c->started_ && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+        }
+    }
+}
+
+void Scene::Register(RoutineRunner* runner) { runners_.push_back(runner); }
+
+void Scene::Unregister(RoutineRunner* runner) {
+    std::replace(runners_.begin(), runners_.end(), runner, static_cast<RoutineRunner*>(nullptr));
+}
+
+}  // namespace engine

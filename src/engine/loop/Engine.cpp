@@ -1,0 +1,70 @@
+#include "engine/loop/Engine.h"
+
+#include "engine/audio/Audio.h"
+
+namespace engine {
+namespace {
+
+Engine* currentEngine = nullptr;
+
+}  // namespace
+
+Engine::Engine(Scene& scene, Backend& backend) : scene_(scene), backend_(backend) {
+    currentEngine = this;
+    scene_.MakeCurrent();
+}
+
+Engine* Engine::Current() { return currentEngine; }
+
+void Engine::PostToMainThread(std::function<void()> f) {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(f));
+}
+
+void Engine::DrainMainThreadQueue() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(queueMutex_);
+        work.swap(queue_);
+    }
+    for (auto& f : work) f();
+}
+
+void Engine::DispatchInput() {
+    std::vector<InputEvent> events;
+    events.swap(injected_);
+    backend_.PollInput(events);
+    Vector2 screen = backend_.ScreenSize();
+    Input::BeginFrame();
+    for (const InputEvent& e : events) {
+        switch (e.type) {
+        case InputEvent::Type::PointerDown: events_.PointerDown(e.position, screen); break;
+        case InputEvent::Type::PointerMove: events_.PointerMove(e.position, e.delta); break;
+        case InputEvent::Type::PointerUp: events_.PointerUp(e.position, screen); break;
+        case InputEvent::Type::KeyDown: Input::Press(e.key); break;
+        case InputEvent::Type::Quit: quit_ = true; break;
+        }
+    }
+}
+
+void Engine::Step() {
+    scene_.MakeCurrent();
+    scene_.GetClock().Advance(backend_.NextFrame());
+    for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
+    DrainMainThreadQueue();
+    scene_.RunStarts();
+    DispatchInput();
+    scene_.RunStarts();
+    scene_.RunUpdates();
+    scene_.RunRoutines();
+    AudioSource::ReportStarted();
+    scene_.FlushDestroyed();
+    backend_.Render(scene_);
+    backend_.Present(scene_);
+}
+
+void Engine::Run(long long maxFrames) {
+    for (long long frame = 0; !quit_ && (maxFrames <= 0 || frame < maxFrames); ++frame) Step();
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/loop/Backend.h"
+#include "engine/ui/Ui.h"
+
+namespace engine {
+
+// The frame loop: clock, hand-overs from other threads, input, starts, updates, routines,
+// end-of-frame destruction, render, present — in that order, once per Step.
+class Engine {
+public:
+    Engine(Scene& scene, Backend& backend);
+
+    // The running engine, for services that post work to the main thread.
+    static Engine* Current();
+
+    Scene& GetScene() { return scene_; }
+    Backend& GetBackend() { return backend_; }
+
+    // Runs one frame.
+    void Step();
+    // Runs frames until Quit is asked for, or until maxFrames frames (when positive).
+    void Run(long long maxFrames = 0);
+
+    // Runs f on the main thread at the start of the next frame. Safe from any thread.
+    void PostToMainThread(std::function<void()> f);
+    // Runs f every frame right after the clock advances, before hand-overs and input; for
+    // scripted input and services that follow the engine's clock.
+    void AddFrameHook(std::function<void()> f) { frameHooks_.push_back(std::move(f)); }
+    // Input that arrives with the next frame's input, as if the backend had delivered it.
+    void InjectInput(const InputEvent& event) { injected_.push_back(event); }
+
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+private:
+    void DispatchInput();
+    void DrainMainThreadQueue();
+
+    Scene& scene_;
+    Backend& backend_;
+    EventSystem events_;
+    std::vector<std::function<void()>> frameHooks_;
+    std::vector<InputEvent> injected_;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+    bool quit_ = false;
+};
+
+}  // namespace engine

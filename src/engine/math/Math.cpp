@@ -1,0 +1,58 @@
+#include "engine/math/Math.h"
+
+namespace engine {
+
+double RoundHalfEven(double value) {
+    double floor = std::floor(value);
+    double diff = value - floor;
+    if (diff < 0.5) return floor;
+    if (diff > 0.5) return floor + 1;
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
+    Vector3 delta = target - current;
+    float distance = delta.Magnitude();
+    if (distance <= maxDelta || distance == 0) return target;
+    return current + delta * (maxDelta / distance);
+}
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+    float length = axis.Magnitude();
+    if (length == 0) return Identity();
+    float half = degrees * 3.14159265358979323846f / 360.0f;
+    float s = std::sin(half) / length;
+    return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+}
+
+Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
+    return AngleAxis(yDeg, {0, 1, 0}) * AngleAxis(xDeg, {1, 0, 0}) * AngleAxis(zDeg, {0, 0, 1});
+}
+
+Quaternion Quaternion::operator*(Quaternion o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vector3 Quaternion::operator*(Vector3 v) const {
+    // v' = v + 2w(q x v) + 2 q x (q x v)
+    Vector3 q{x, y, z};
+    auto cross = [](Vector3 a, Vector3 b) {
+        return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    Vector3 t = cross(q, v) * 2.0f;
+    return v + t * w + cross(q, t);
+}
+
+bool Quaternion::operator==(const Quaternion& o) const {
+    // q and -q are the same rotation.
+    float dot = x * o.x + y * o.y + z * o.z + w * o.w;
+    return std::fabs(dot) > 1.0f - 1e-6f;
+}
+
+bool Color::operator==(const Color& o) const {
+    float dr = r - o.r, dg = g - o.g, db = b - o.b, da = a - o.a;
+    return dr * dr + dg * dg + db * db + da * da < kEqualityEpsilonSq;
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+namespace {
+
+constexpr double kPressedLookSeconds = 0.15;
+
+bool TakesPointerEvents(const GameObject& object) {
+    if (auto* image = object.GetComponent<Image>(); image && image->enabled && image->raycastTarget) return true;
+    if (object.GetComponent<Button>()) return true;
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        if (dynamic_cast<DragHandler*>(object.GetComponentAt(i))) return true;
+    }
+    return false;
+}
+
+// Depth-first, in drawing order; the last element that contains the point is on top.
+void Pick(GameObject& object, Vector2 point, Vector2 screen, GameObject*& top) {
+    if (!object.ActiveInHierarchy()) return;
+    auto* rect = object.GetComponent<RectTransform>();
+    if (rect && TakesPointerEvents(object) && rect->CanvasRectOf(screen).Contains(point)) top = &object;
+    Transform& t = object.GetTransform();
+    for (std::size_t i = 0; i < t.ChildCount(); ++i) Pick(t.GetChild(i)->GetGameObject(), point, screen, top);
+}
+
+}  // namespace
+
+float Canvas::Scale(Vector2 screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+}
+
+Rect Canvas::CanvasRect(Vector2 screen) const {
+    float s = Scale(screen);
+    if (s <= 0) return {};
+    return {0, 0, screen.x / s, screen.y / s};
+}
+
+Rect RectTransform::CanvasRectOf(Vector2 screen) const {
+    Rect parent;
+    const Transform* p = GetTransform().Parent();
+    if (p) {
+        if (auto* parentRect = p->GetGameObject().GetComponent<RectTransform>()) {
+            parent = parentRect->CanvasRectOf(screen);
+        } else if (auto* canvas = p->GetGameObject().GetComponent<Canvas>()) {
+            parent = canvas->CanvasRect(screen);
+        }
+    } else if (auto* canvas = GetGameObject().GetComponent<Canvas>()) {
+        return canvas->CanvasRect(screen);
+    }
+    Vector2 scale{GetTransform().localScale.x, GetTransform().localScale.y};
+    float x0 = parent.x + parent.width * anchorMin.x + offsetMin.x;
+    float y0 = parent.y + parent.height * anchorMin.y + offsetMin.y;
+    float x1 = parent.x + parent.width * anchorMax.x + offsetMax.x;
+    float y1 = parent.y + parent.height * anchorMax.y + offsetMax.y;
+    // Scaling is about the centre, as the panels' pop-in animations expect.
+    float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    float w = (x1 - x0) * scale.x, h = (y1 - y0) * scale.y;
+    return {cx - w * 0.5f, cy - h * 0.5f, w, h};
+}
+
+void Button::Click() {
+    if (!interactable) return;
+    pressedAt_ = Scene::Current().GetClock().RealTime();
+    Ref<Button> self(this);
+    std::size_t count = listeners_.size();
+    for (std::size_t i = 0; i < count && self && i < listeners_.size(); ++i) {
+        auto listener = listeners_[i];  // a listener may remove all listeners
+        listener();
+    }
+}
+
+bool Button::RecentlyPressed() const {
+    return pressedAt_ >= 0 && Scene::Current().GetClock().RealTime() - pressedAt_ < kPressedLookSeconds;
+}
+
+GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
+    GameObject* top = nullptr;
+    for (Canvas* canvas : Scene::Current().FindObjectsOfType<Canvas>()) {
+        float s = canvas->Scale(screen);
+        if (s <= 0) continue;
+        Pick(canvas->GetGameObject(), position * (1.0f / s), screen, top);
+    }
+    return top;
+}
+
+void EventSystem::PointerDown(Vector2 position, Vector2 screen) { pressed_ = ElementAt(position, screen); }
+
+void EventSystem::PointerMove(Vector2 position, Vector2 delta) {
+    GameObject* target = pressed_.Get();
+    if (!target || !target->ActiveInHierarchy()) return;
+    for (std::size_t i = 0; i < target->ComponentCount(); ++i) {
+        if (auto* handler = dynamic_cast<DragHandler*>(target->GetComponentAt(i))) {
+            if (target->GetComponentAt(i)->IsActiveAndEnabled()) handler->OnDrag({position, delta});
+            return;
+        }
+    }
+}
+
+void EventSystem::PointerUp(Vector2 position, Vector2 screen) {
+    GameObject* target = pressed_.Get();
+    pressed_.Reset();
+    if (!target || ElementAt(position, screen) != target) return;
+    if (auto* button = target->GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->Click();
+}
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+};
+
+// Root of a UI tree, laid out in reference units and scaled to fit the screen.
+class Canvas final : public Component {
+public:
+    Vector2 referenceResolution{1080, 1920};
+
+    // Canvas units per screen pixel's inverse: screen pixels = canvas units * Scale.
+    float Scale(Vector2 screen) const;
+    // The whole canvas in its own units, for a screen of this size in pixels.
+    Rect CanvasRect(Vector2 screen) const;
+};
+
+// A UI element's rectangle, relative to its parent's (or the canvas's) rectangle, y up:
+// the anchors are fractions of the parent, the offsets canvas units added to the anchored corners.
+class RectTransform final : public Component {
+public:
+    Vector2 anchorMin{0, 0};
+    Vector2 anchorMax{1, 1};
+    Vector2 offsetMin{0, 0};
+    Vector2 offsetMax{0, 0};
+
+    // The rectangle in canvas units, or an empty one when no Canvas is above it.
+    Rect CanvasRectOf(Vector2 screen) const;
+};
+
+class Image final : public Component {
+public:
+    Color color = Color::White();
+    std::string sprite;        // a picture name the backend knows; empty for a plain shape
+    float cornerRadius = 0;    // canvas units
+    bool raycastTarget = true; // takes pointer events
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Label final : public Component {
+public:
+    std::string text;
+    Color color = Color::White();
+    float fontSize = 48;  // canvas units
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+// Runs its listeners, in the order added, when clicked.
+class Button final : public Component {
+public:
+    bool interactable = true;
+
+    void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    void RemoveAllListeners() { listeners_.clear(); }
+    std::size_t ListenerCount() const { return listeners_.size(); }
+    // What a click does: every listener in order. A listener added meanwhile waits for the next.
+    void Click();
+    // True for a short while after a click, for the pressed look.
+    bool RecentlyPressed() const;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+    double pressedAt_ = -1;
+};
+
+// One drag event: the pointer's screen position and its movement since the previous event, in
+// pixels, y up.
+struct PointerEvent {
+    Vector2 position;
+    Vector2 delta;
+};
+
+// Implemented by components that take drag events over their element.
+class DragHandler {
+public:
+    virtual ~DragHandler() = default;
+    virtual void OnDrag(const PointerEvent& event) = 0;
+};
+
+// Routes pointer input to UI elements: a press picks the topmost active element under the
+// pointer that takes events; drags go to its drag handler; a release over the pressed button
+// clicks it.
+class EventSystem {
+public:
+    void PointerDown(Vector2 position, Vector2 screen);
+    void PointerMove(Vector2 position, Vector2 delta);
+    void PointerUp(Vector2 position, Vector2 screen);
+    // The topmost element under the point, or nullptr.
+    static GameObject* ElementAt(Vector2 position, Vector2 screen);
+
+private:
+    Ref<GameObject> pressed_;
+};
+
+}  // namespace engine
