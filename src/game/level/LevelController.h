@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Singleton.h"
+
+namespace game {
+
+// Owns the level counter: restores it at start-up and builds its board; moves on to the next
+// level after a win.
+class LevelController final : public engine::Singleton<LevelController> {
+public:
+    std::int32_t CurrentLevel() const { return levelIndex_; }
+    // Sets the counter and saves it.
+    void SetCurrentLevel(std::int32_t value);
+
+    void Awake() override;
+    // Clears the board, advances and saves the counter, and builds the next board 0.5 s later.
+    void NextLevel();
+    void BuildCurrentLevel();
+    void RefreshLevelLabel();
+
+private:
+    std::int32_t levelIndex_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,94 @@
+#include "game/services/AdsManager.h"
+
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/services/CultureTime.h"
+#include "engine/services/Device.h"
+#include "engine/services/Log.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Ui.h"
+#include "game/core/SaveManager.h"
+#include "game/services/AdmobBackground.h"
+#include "game/ui/Display.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kLastShownKey = "TimeLastAdsShown";
+
+std::string NowText() {
+    engine::Device& device = engine::Services::GetDevice();
+    return engine::FormatGeneral(device.LocalNow(), device.CurrentCulture());
+}
+
+}  // namespace
+
+void AdsManager::ShowRewardedVideo(std::function<void()> onReward) {
+    Instance()->RequestRewardedVideo(std::move(onReward));
+}
+
+void AdsManager::ShowInterstitialIfDue() { Instance()->DecideInterstitial(); }
+
+void AdsManager::DecideInterstitial() {
+    if (!SaveManager::HasKey(kLastShownKey)) {
+        SaveManager::Save(kLastShownKey, NowText());
+        AdmobBackground::Instance()->ShowInterstitialIfLoaded();
+        return;
+    }
+    engine::Device& device = engine::Services::GetDevice();
+    std::string stored = SaveManager::Load(kLastShownKey, NowText());
+    auto last = engine::ParseGeneral(stored, device.CurrentCulture());
+    if (!last) {
+        // Written under another culture, or damaged: start the interval afresh rather than
+        // showing an ad the pacing cannot justify.
+        engine::Log::Info("AdsManager: unreadable " + std::string(kLastShownKey) + " '" + stored + "'; renewed");
+        SaveManager::Save(kLastShownKey, NowText());
+        return;
+    }
+    std::int64_t elapsed = engine::SecondsBetween(*last, device.LocalNow());
+    if (elapsed > static_cast<std::int64_t>(interstitialInterval)) {
+        AdmobBackground::Instance()->ShowInterstitialIfLoaded();
+        SaveManager::Save(kLastShownKey, NowText());
+    }
+}
+
+void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
+    auto request = std::make_shared<RewardRequest>(RewardRequest{engine::Ref<AdsManager>(this), std::move(onReward)});
+    AdmobBackground* wrapper = AdmobBackground::Instance();
+    wrapper->videoRewarded.RemoveAllListeners();
+    wrapper->videoRewarded.AddListener([request](engine::Ad&, const engine::AdReward&) {
+        if (AdsManager* manager = request->manager.Get()) manager->OnRewardGranted(request->onReward);
+    });
+    wrapper->ShowRewardedIfLoaded();
+    if (!showRequestPanel) return;
+    engine::Animator* panel = requestPanel.Get();
+    if (!panel) return;
+    ShowPanel(panel);
+    if (engine::Transform* close = panel->GetTransform().Find("Close")) {
+        if (auto* button = close->GetGameObject().GetComponent<engine::Button>()) {
+            button->RemoveAllListeners();
+            engine::Ref<engine::Animator> target(panel);
+            button->AddListener([target] {
+                if (engine::Animator* a = target.Get()) a->SetTrigger("Hide");
+            });
+        }
+    }
+}
+
+void AdsManager::OnRewardGranted(const std::function<void()>& onReward) {
+    if (showRequestPanel) {
+        if (engine::Animator* panel = requestPanel.Get(); panel && panel->IsActiveAndEnabled()) panel->SetTrigger("Hide");
+    }
+    if (showRewardPanel) ShowPanel(rewardPanel.Get());
+    if (onReward) onReward();
+}
+
+void AdsManager::ShowPanel(engine::Animator* panel) {
+    if (!panel) return;
+    panel->GetTransform().localScale = {1.6f, 0.5f, 1};
+    SetPanelActive(&panel->GetGameObject(), true);
+    panel->SetTrigger("Show");
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Singleton.h"
+#include "engine/render/Animator.h"
+
+namespace game {
+
+// The advertising policy: interstitials spaced by a wall-clock interval that survives restarts,
+// and rewarded videos whose reward runs the caller's callback.
+class AdsManager final : public engine::Singleton<AdsManager> {
+public:
+    std::int32_t interstitialInterval = 120;
+    bool showRequestPanel = false;
+    engine::Ref<engine::Animator> requestPanel;
+    bool showRewardPanel = false;
+    engine::Ref<engine::Animator> rewardPanel;
+
+    static void ShowRewardedVideo(std::function<void()> onReward);
+    static void ShowInterstitialIfDue();
+
+    void RequestRewardedVideo(std::function<void()> onReward);
+    void OnRewardGranted(const std::function<void()>& onReward);
+    void ShowPanel(engine::Animator* panel);
+
+private:
+    void DecideInterstitial();
+};
+
+// The record a rewarded-video request leaves behind: the manager and the caller's callback.
+struct RewardRequest {
+    engine::Ref<AdsManager> manager;
+    std::function<void()> onReward;
+};
+
+}  // namespace game

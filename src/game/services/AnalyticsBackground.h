@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Singleton.h"
+
+namespace game {
+
+// Starts the analytics service when the game starts.
+class AnalyticsBackground final : public engine::Component {
+public:
+    void Start() override;
+};
+
+// Stands for local notifications: reacts to pause and resume, and the reaction is empty.
+class PushNotifacation final : public engine::Singleton<PushNotifacation> {
+public:
+    void OnApplicationPause(bool paused) override;
+};
+
+}  // namespace game

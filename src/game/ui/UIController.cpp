@@ -1,0 +1,83 @@
+#include "game/ui/UIController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Services.h"
+#include "game/level/LevelController.h"
+#include "game/play/Instruments.h"
+#include "game/play/PlayerMove.h"
+#include "game/play/WinController.h"
+#include "game/services/AdsManager.h"
+#include "game/ui/Display.h"
+#include "game/ui/LocalizationBase.h"
+#include "game/ui/SoundManager.h"
+
+namespace game {
+namespace {
+
+void Wire(engine::Button* button, std::function<void()> action) {
+    if (!button) return;
+    button->AddListener(std::move(action));
+    button->AddListener([] { SoundManager::Instance()->PlayOnce("button", nullptr); });
+}
+
+}  // namespace
+
+std::string UIController::LevelLabelText() {
+    return LocalizationBase::GetText("Level").value_or("") +
+           std::to_string(LevelController::Instance()->CurrentLevel() + 1);
+}
+
+void UIController::SetLevelLabel() { SetLabelText(levelLabel.Get(), LevelLabelText()); }
+
+void UIController::Start() {
+    Wire(nextButton.Get(), [this] { OnNextPressed(); });
+    Wire(settingsButton.Get(), [this] { OpenSettings(); });
+    Wire(closeSettingsButton.Get(), [this] { CloseSettings(); });
+    Wire(skipButton.Get(), [this] { OnSkipPressed(); });
+    SetLevelLabel();
+}
+
+void UIController::OpenSettings() { SetPanelActive(settingsPanel.Get(), true); }
+void UIController::CloseSettings() { SetPanelActive(settingsPanel.Get(), false); }
+
+void UIController::ShowWinText() {
+    engine::GameObject* text = winText.Get();
+    if (text) {
+        if (auto* label = text->GetComponent<engine::Label>()) label->color = {1, 1, 1, 0};
+        SetPanelActive(text, true);
+        if (auto* animator = text->GetComponent<engine::Animator>()) animator->SetTrigger("show");
+    }
+    SetPanelActive(playPanel.Get(), false);
+}
+
+void UIController::HideWinText() { SetPanelActive(winText.Get(), false); }
+
+void UIController::ShowWinPanel(bool showSecondGroup) {
+    SetLevelLabel();
+    SetPanelActive(winPanel.Get(), true);
+    SetPanelActive(playPanel.Get(), false);
+    SetPanelActive(winPanelFirstGroup.Get(), !showSecondGroup);
+    SetPanelActive(winPanelSecondGroup.Get(), showSecondGroup);
+}
+
+void UIController::ShowPlayPanel() { SetPanelActive(playPanel.Get(), true); }
+
+void UIController::OnNextPressed() {
+    if (WinController::Instance()->IsComplete()) LevelController::Instance()->NextLevel();
+    HideWinText();
+    Instruments::InvokeAfter([] { PlayerMove::Instance()->SetInputEnabled(true); }, 0.8f);
+    SetPanelActive(winPanel.Get(), false);
+    Instruments::InvokeAfter([] { UIController::Instance()->ShowPlayPanel(); }, 0.5f);
+    engine::Services::GetAnalytics().ProgressionEvent(
+        engine::ProgressionStatus::Start, "Level" + std::to_string(LevelController::Instance()->CurrentLevel() + 1));
+}
+
+void UIController::OnSkipPressed() {
+    engine::Ref<WinController> winner(WinController::Instance());
+    AdsManager::ShowRewardedVideo([winner] {
+        if (WinController* w = winner.Get()) w->CompleteLevel();
+    });
+}
+
+}  // namespace game
