@@ -1,0 +1,84 @@
+#include "app/Autoplay.h"
+
+#include "engine/core/GameObject.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelDB.h"
+#include "game/play/PlayerMove.h"
+#include "game/play/WinController.h"
+
+namespace app {
+namespace {
+
+constexpr float kSwipePixels = 40;
+// Pauses between actions, so the run looks like play and each screen settles before the next.
+constexpr double kSettleSeconds = 0.1;
+
+engine::Vector2 SwipeOf(levels::Dir d) {
+    switch (d) {
+    case levels::Dir::Right: return {kSwipePixels, 0};
+    case levels::Dir::Left: return {-kSwipePixels, 0};
+    case levels::Dir::Up: return {0, kSwipePixels};
+    case levels::Dir::Down: return {0, -kSwipePixels};
+    }
+    return {};
+}
+
+bool Visible(const BuiltScene& built, std::string_view role) {
+    engine::GameObject* o = built.Role(role);
+    return o && o->ActiveInHierarchy();
+}
+
+}  // namespace
+
+const std::vector<levels::Dir>& Autoplayer::SolutionFor(int levelIndex) {
+    int slot = levelIndex % static_cast<int>(game::LevelDB::Instance()->levels.size());
+    auto it = solutions_.find(slot);
+    if (it == solutions_.end()) {
+        it = solutions_.emplace(slot, levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution).first;
+    }
+    return it->second;
+}
+
+void Autoplayer::Frame() {
+    if (Done()) return;
+    double now = session_.GetScene().GetClock().RealTime();
+    if (now < idleUntil_) return;
+    const BuiltScene& built = session_.Built();
+    if (auto* ads = session_.Ads(); ads && ads->CurrentlyShowing()) {
+        // A player skips the ad as soon as the close control appears.
+        if (ads->CurrentlyShowing()->closable) ads->CloseShowing();
+        idleUntil_ = now + kSettleSeconds;
+        return;
+    }
+    if (Visible(built, "consentPanel")) {
+        session_.Press("acceptButton");
+        idleUntil_ = now + kSettleSeconds;
+        return;
+    }
+    if (Visible(built, "nextButton")) {
+        if (waitingForWin_) {
+            waitingForWin_ = false;
+            ++completed_;
+            if (--remaining_ <= 0) return;
+        }
+        session_.Press("nextButton");
+        boardLevel_ = -1;
+        idleUntil_ = now + kSettleSeconds;
+        return;
+    }
+    if (waitingForWin_) return;
+    game::PlayerMove* ball = game::PlayerMove::Existing();
+    if (!ball || !ball->InputEnabled() || ball->isMoving) return;
+    int level = game::LevelController::Instance()->CurrentLevel();
+    if (level != boardLevel_) {
+        boardLevel_ = level;
+        nextMove_ = 0;
+    }
+    const std::vector<levels::Dir>& moves = SolutionFor(level);
+    if (nextMove_ < moves.size()) {
+        session_.Drag(SwipeOf(moves[nextMove_++]));
+        if (nextMove_ == moves.size()) waitingForWin_ = true;
+    }
+}
+
+}  // namespace app

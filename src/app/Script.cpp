@@ -1,0 +1,114 @@
+#include "app/Script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/loop/Input.h"
+
+namespace app {
+namespace {
+
+constexpr float kSwipePixels = 40;
+// Clock readings within a microsecond of a wait's end count as reached (the stepped clock's
+// frames never land exactly on float seconds).
+constexpr double kDueTolerance = 1e-6;
+
+bool ParseNumber(const std::string& text, double& out) {
+    std::istringstream in(text);
+    char extra = 0;
+    return static_cast<bool>(in >> out) && !(in >> extra) && std::isfinite(out);
+}
+
+}  // namespace
+
+const std::vector<std::string>& PressableButtons() {
+    static const std::vector<std::string> names = {
+        "nextButton",      "skipButton",    "settingsButton", "closeSettingsButton", "soundButton",
+        "musicButton",     "pushButton",    "facebookButton", "twitterButton",       "moreGamesButton",
+        "privacyButton",   "policyButton",  "acceptButton",   "exitButton",          "Close"};
+    return names;
+}
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string* error) {
+    std::vector<ScriptCommand> commands;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& problem) {
+        if (error) *error = std::to_string(lineNo) + ": " + problem;
+        return std::nullopt;
+    };
+    while (std::getline(lines, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        ScriptCommand c;
+        c.line = lineNo;
+        const std::string& verb = w[0];
+        if (verb == "wait") {
+            if (w.size() != 2 || !ParseNumber(w[1], c.seconds) || c.seconds < 0) {
+                return fail("'wait' needs one number of seconds, 0 or more");
+            }
+            c.kind = ScriptCommand::Kind::Wait;
+        } else if (verb == "drag") {
+            double dx = 0, dy = 0;
+            if (w.size() != 3 || !ParseNumber(w[1], dx) || !ParseNumber(w[2], dy)) {
+                return fail("'drag' needs two numbers of pixels, DX DY");
+            }
+            c.kind = ScriptCommand::Kind::Drag;
+            c.delta = {static_cast<float>(dx), static_cast<float>(dy)};
+        } else if (verb == "swipe") {
+            if (w.size() != 2) return fail("'swipe' needs one of right, left, up, down");
+            c.kind = ScriptCommand::Kind::Drag;
+            if (w[1] == "right") c.delta = {kSwipePixels, 0};
+            else if (w[1] == "left") c.delta = {-kSwipePixels, 0};
+            else if (w[1] == "up") c.delta = {0, kSwipePixels};
+            else if (w[1] == "down") c.delta = {0, -kSwipePixels};
+            else return fail("'swipe' needs one of right, left, up, down, not '" + w[1] + "'");
+        } else if (verb == "key") {
+            if (w.size() != 2) return fail("'key' needs one of Right, Left, Up, Down");
+            c.kind = ScriptCommand::Kind::Key;
+            if (w[1] == "Right") c.key = static_cast<int>(engine::Key::Right);
+            else if (w[1] == "Left") c.key = static_cast<int>(engine::Key::Left);
+            else if (w[1] == "Up") c.key = static_cast<int>(engine::Key::Up);
+            else if (w[1] == "Down") c.key = static_cast<int>(engine::Key::Down);
+            else return fail("'key' needs one of Right, Left, Up, Down, not '" + w[1] + "'");
+        } else if (verb == "press") {
+            const auto& names = PressableButtons();
+            if (w.size() != 2 || std::find(names.begin(), names.end(), w[1]) == names.end()) {
+                return fail("'press' needs a button name (nextButton, skipButton, ..., Close)");
+            }
+            c.kind = ScriptCommand::Kind::Press;
+            c.button = w[1];
+        } else if (verb == "adclose" && w.size() == 1) {
+            c.kind = ScriptCommand::Kind::AdClose;
+        } else if (verb == "quit" && w.size() == 1) {
+            c.kind = ScriptCommand::Kind::Quit;
+        } else {
+            return fail("unknown command '" + raw + "'");
+        }
+        commands.push_back(std::move(c));
+    }
+    return commands;
+}
+
+void ScriptPlayer::Frame(double now) {
+    now_ = now;
+    while (next_ < commands_.size() && now + kDueTolerance >= resumeAt_) {
+        const ScriptCommand& c = commands_[next_++];
+        switch (c.kind) {
+        case ScriptCommand::Kind::Wait: resumeAt_ = now + c.seconds; break;
+        case ScriptCommand::Kind::Drag: actions_.drag(c.delta); break;
+        case ScriptCommand::Kind::Key: actions_.key(c.key); break;
+        case ScriptCommand::Kind::Press: actions_.press(c.button, c.line); break;
+        case ScriptCommand::Kind::AdClose: actions_.adClose(); break;
+        case ScriptCommand::Kind::Quit: actions_.quit(); return;
+        }
+    }
+}
+
+}  // namespace app

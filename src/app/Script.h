@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace app {
+
+// One line of an input script.
+struct ScriptCommand {
+    enum class Kind { Wait, Drag, Key, Press, AdClose, Quit };
+    Kind kind = Kind::Wait;
+    double seconds = 0;      // Wait
+    engine::Vector2 delta;   // Drag (swipes are 40-pixel drags), y up
+    int key = 0;             // Key: an engine::Key value
+    std::string button;      // Press: the button's field name
+    int line = 0;
+};
+
+// The button names a script may press.
+const std::vector<std::string>& PressableButtons();
+
+// Parses a script; on the first bad line returns nullopt with "LINE: problem" in *error.
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string* error);
+
+// Plays a script against the running game, one frame hook call per frame: runs the commands
+// that are due, stopping at each wait until that much real time has passed.
+class ScriptPlayer {
+public:
+    struct Actions {
+        std::function<void(engine::Vector2 delta)> drag;
+        std::function<void(int key)> key;
+        std::function<void(const std::string& button, int line)> press;
+        std::function<void()> adClose;
+        std::function<void()> quit;
+    };
+
+    ScriptPlayer(std::vector<ScriptCommand> commands, Actions actions)
+        : commands_(std::move(commands)), actions_(std::move(actions)) {}
+
+    // Runs what is due at this real time.
+    void Frame(double now);
+    bool Finished() const { return next_ >= commands_.size() && now_ >= resumeAt_; }
+
+private:
+    std::vector<ScriptCommand> commands_;
+    Actions actions_;
+    std::size_t next_ = 0;
+    double resumeAt_ = 0;
+    double now_ = 0;
+};
+
+}  // namespace app
