@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "engine/services/FileAnalytics.h"
+#include "engine/services/Log.h"
+#include "engine/services/Prefs.h"
+#include "engine/services/SimulatedAdNetwork.h"
+#include "engine/services/TestDevice.h"
+#include "engine/services/Trace.h"
+#include "game/core/SaveManager.h"
+
+struct GameStartOptions {
+    bool ads = false;  // a simulated ad network instead of none
+    engine::SimulatedAdNetwork::Settings adSettings{};
+};
+
+// The real game scene from assets/scene.json on the headless backend, with in-memory services
+// and every trace event recorded. A test may stop and start the session again on the same store
+// to act out a restart.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::Clear();
+        engine::Trace::SetSink([this](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+            const engine::Clock* clock = session ? &session->GetScene().GetClock() : nullptr;
+            events.push_back(nlohmann::json::parse(engine::Trace::ToJson(
+                clock ? clock->Frame() : 0, clock ? clock->RealTime() : 0, event, fields)));
+        });
+    }
+
+    void TearDown() override {
+        session.reset();
+        engine::Trace::SetSink({});
+    }
+
+    static const app::Content& SharedContent() {
+        static const app::Content content = app::LoadContent(ROLLPAINT_ASSET_DIR);
+        return content;
+    }
+
+    // Builds the scene (as at a start of the game) and runs its first frame.
+    void Start(GameStartOptions options = {}) {
+        session.reset();
+        game::SaveManager::instanceAlive = false;
+        ads = options.ads ? std::make_unique<engine::SimulatedAdNetwork>(options.adSettings) : nullptr;
+        session = std::make_unique<app::GameSession>(SharedContent(), backend,
+                                                     app::SessionServices{&prefs, &device, &analytics, ads.get()});
+        session->Step();
+    }
+
+    // Accepts the consent screen if it is up and presses next; swipes are accepted afterwards.
+    void StartPlaying() {
+        if (session->Press("acceptButton")) session->Step();
+        ASSERT_TRUE(session->Press("nextButton"));
+        session->RunFor(1.0);
+    }
+
+    std::vector<nlohmann::json> EventsNamed(const std::string& name) const {
+        std::vector<nlohmann::json> found;
+        for (const auto& e : events) {
+            if (e["event"] == name) found.push_back(e);
+        }
+        return found;
+    }
+
+    engine::MemoryPrefs prefs;
+    engine::TestDevice device;
+    engine::MemoryAnalytics analytics;
+    backends::HeadlessBackend backend;
+    std::unique_ptr<engine::SimulatedAdNetwork> ads;
+    std::unique_ptr<app::GameSession> session;
+    std::vector<nlohmann::json> events;
+};
