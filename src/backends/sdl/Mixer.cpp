@@ -1,0 +1,143 @@
+#include "backends/sdl/Mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/Audio.h"
+
+namespace backends {
+namespace {
+
+constexpr int kOutputRate = 48000;
+constexpr float kSampleScale = 1.0f / 32768.0f;
+
+}  // namespace
+
+void MixCore::Publish(std::vector<Voice> voices) {
+    if (voices == published_) return;
+    published_ = voices;
+    std::lock_guard lock(mutex_);
+    // The audio thread swaps this with its current set, so the set it drops is freed here.
+    pending_ = std::move(voices);
+    hasPending_ = true;
+}
+
+void MixCore::Mix(float* out, int frames) {
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
+    {
+        std::lock_guard lock(mutex_);
+        if (hasPending_) {
+            current_.swap(pending_);
+            hasPending_ = false;
+        }
+    }
+    // Forget serials that are no longer playing.
+    positions_.erase(std::remove_if(positions_.begin(), positions_.end(),
+                                    [this](const Position& p) {
+                                        return std::none_of(
+                                            current_.begin(), current_.end(),
+                                            [&p](const Voice& v) { return v.serial == p.serial; });
+                                    }),
+                     positions_.end());
+    for (const Voice& voice : current_) {
+        auto it = std::find_if(positions_.begin(), positions_.end(),
+                               [&voice](const Position& p) { return p.serial == voice.serial; });
+        if (it == positions_.end()) {
+            positions_.push_back({voice.serial, 0.0});
+            it = positions_.end() - 1;
+        }
+        const engine::PcmClip* pcm = voice.pcm.get();
+        if (!pcm || pcm->channels <= 0 || pcm->sampleRate <= 0) continue;
+        const auto length = static_cast<std::int64_t>(pcm->samples.size() /
+                                                      static_cast<std::size_t>(pcm->channels));
+        if (length == 0) continue;
+        double step = static_cast<double>(pcm->sampleRate) / outputRate_;
+        double pos = it->frame;
+        if (voice.mute) {
+            // Silent, but it keeps its place so unmuting resumes where the sound would be.
+            pos += step * frames;
+            if (voice.loop) pos = std::fmod(pos, static_cast<double>(length));
+            it->frame = std::min(pos, static_cast<double>(length));
+            continue;
+        }
+        const int channels = pcm->channels;
+        const std::int16_t* samples = pcm->samples.data();
+        for (int f = 0; f < frames; ++f) {
+            if (pos >= static_cast<double>(length)) {
+                if (!voice.loop) break;
+                pos = std::fmod(pos, static_cast<double>(length));
+            }
+            auto i0 = static_cast<std::int64_t>(pos);
+            auto frac = static_cast<float>(pos - static_cast<double>(i0));
+            std::int64_t i1 = i0 + 1 < length ? i0 + 1 : (voice.loop ? 0 : i0);
+            const std::int16_t* a = samples + i0 * channels;
+            const std::int16_t* b = samples + i1 * channels;
+            float left = (a[0] + (b[0] - a[0]) * frac) * kSampleScale;
+            float right = channels > 1 ? (a[1] + (b[1] - a[1]) * frac) * kSampleScale : left;
+            out[f * 2] += left;
+            out[f * 2 + 1] += right;
+            pos += step;
+        }
+        it->frame = std::min(pos, static_cast<double>(length));
+    }
+    for (int i = 0; i < frames * 2; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+std::unique_ptr<Mixer> Mixer::Open(std::string* info) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (info) *info = std::string("no audio (") + SDL_GetError() + "); running silently";
+        return nullptr;
+    }
+    std::unique_ptr<Mixer> mixer(new Mixer());
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &Mixer::Callback;
+    want.userdata = mixer.get();
+    SDL_AudioSpec have{};
+    // The device may run at its own rate; the mixer resamples to it. SDL converts anything else.
+    mixer->device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (mixer->device_ == 0) {
+        if (info) *info = std::string("no audio device (") + SDL_GetError() + "); running silently";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    mixer->rate_ = have.freq;
+    mixer->core_ = std::make_unique<MixCore>(have.freq);
+    if (info) {
+        *info = std::string("audio: ") +
+                (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + ", " +
+                std::to_string(have.freq) + " Hz stereo";
+    }
+    SDL_PauseAudioDevice(mixer->device_, 0);
+    return mixer;
+}
+
+Mixer::~Mixer() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Mixer::Callback(void* self, std::uint8_t* stream, int bytes) {
+    auto* mixer = static_cast<Mixer*>(self);
+    mixer->core_->Mix(reinterpret_cast<float*>(stream),
+                      bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+void Mixer::Update(const std::vector<engine::AudioSource*>& sources) {
+    std::vector<Voice> voices;
+    voices.reserve(sources.size());
+    for (const engine::AudioSource* source : sources) {
+        if (!source->IsPlaying() || !source->clip || !source->clip->pcm) continue;
+        voices.push_back({source->PlaySerial(), source->clip->pcm, source->mute, source->loop});
+    }
+    core_->Publish(std::move(voices));
+}
+
+}  // namespace backends

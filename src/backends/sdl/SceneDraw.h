@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/Matrix.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+class Scene;
+class ParticleSystem;
+}  // namespace engine
+
+namespace backends {
+
+// One mesh instance as the GPU reads it: the first three rows of the world matrix, the main
+// colour, a second colour (a pillar's fog colour) and a spare slot (x: skin layer, -1 none).
+struct MeshInstance {
+    std::array<float, 12> rows{};
+    std::array<float, 4> color{};
+    std::array<float, 4> color2{};
+    std::array<float, 4> extra{-1, 0, 0, 0};
+};
+
+// A flat quad given by its centre and two half-axes, for particles and soft shadows. Corners are
+// rounded by roundness (1 = a disc); softness blurs the edge toward the centre (1 = all soft).
+struct SpriteInstance {
+    std::array<float, 3> center{};
+    float softness = 0;
+    std::array<float, 3> axisX{};
+    float roundness = 0;
+    std::array<float, 3> axisY{};
+    float unused = 0;
+    std::array<float, 4> color{};
+};
+
+// Where walls stand, seen from above, blurred: the floor darkens near and beside walls so the
+// maze reads as raised without real shadows. Texel (0,0) covers world (originX, originZ).
+struct WallShade {
+    float originX = 0;
+    float originZ = 0;
+    float texelsPerUnit = 8;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> texels;
+    std::uint64_t key = 0;  // changes whenever the walls move
+};
+
+enum class MeshKind { Cube = 0, Tile = 1, Sphere = 2, Pillar = 3 };
+inline constexpr int kMeshKinds = 4;
+
+// Everything the 3D pass draws this frame, gathered from the scene without touching GL.
+struct SceneFrame {
+    bool hasCamera = false;
+    engine::Color clear{0, 0, 0, 1};
+    Mat4 viewProjection;
+    engine::Vector3 cameraPosition;
+    engine::Vector3 cameraRight{1, 0, 0};
+    engine::Vector3 cameraUp{0, 1, 0};
+    std::array<std::vector<MeshInstance>, kMeshKinds> meshes;
+    std::vector<std::string> sphereSkins;  // texture name of each sphere instance, same order
+    std::vector<SpriteInstance> shadows;
+    std::vector<SpriteInstance> particles;
+    WallShade wallShade;
+    bool floorShadeValid = false;
+};
+
+inline constexpr float kNearPlane = 0.05f;
+inline constexpr float kFarPlane = 400.0f;
+
+// Direction the light comes from (towards it): above, a little in front and to the left.
+inline constexpr engine::Vector3 kLightFrom{-0.35f, 1.0f, -0.55f};
+
+// Fills frame from the scene's active renderers, camera and particle bursts. Keeps the wall
+// shade from the previous frame when the walls did not move.
+void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& frame);
+
+// The particles of one burst at time now (engine real time), as camera-facing quads. A pure
+// function of the system's settings, its start time, its world matrix and now.
+void AppendBurst(const engine::ParticleSystem& system, const Mat4& world, double now,
+                 engine::Vector3 cameraRight, engine::Vector3 cameraUp,
+                 std::vector<SpriteInstance>& out);
+
+}  // namespace backends

@@ -1,0 +1,344 @@
+#include "backends/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <signal.h>
+
+#include "backends/sdl/GlRenderer.h"
+#include "backends/sdl/Mixer.h"
+#include "backends/sdl/SceneDraw.h"
+#include "backends/sdl/Screenshot.h"
+#include "backends/sdl/SdlInput.h"
+#include "backends/sdl/TextCache.h"
+#include "backends/sdl/UiRenderer.h"
+#include "engine/audio/Audio.h"
+
+namespace backends {
+namespace {
+
+constexpr std::int64_t kNominalFrameNanos = 16'666'667;
+// A longer gap (a dragged or stalled window) counts as this much, so nothing jumps ahead.
+constexpr std::int64_t kMaxFrameNanos = 250'000'000;
+constexpr int kVsyncProbeFrames = 30;
+
+volatile sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitSignal(int) { quitSignal = 1; }
+
+}  // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SdlOptions options;
+    engine::Vector2 drawable{1, 1};
+    engine::Vector2 lastSize{1, 1};  // of the last frame drawn
+
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<TextCache> text;
+    std::unique_ptr<UiRenderer> ui;
+    SceneFrame frame;
+    std::vector<UiQuad> quads;
+    InputTranslator input;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+
+    std::unique_ptr<Mixer> mixer;
+    bool lateStartDone = false;
+    bool presentedOnce = false;
+    bool drewFrame = false;
+
+    // Pacing.
+    std::uint64_t counterHz = 1;
+    std::uint64_t lastFrame = 0;
+    int targetFps = 60;
+    bool vsync = false;
+    bool vsyncWorks = true;
+    int refreshRate = 0;
+    int probeFrames = 0;
+    std::uint64_t probeStart = 0;
+
+    struct sigaction oldInt {};
+    struct sigaction oldTerm {};
+    bool signalsInstalled = false;
+
+    ~Impl() {
+        mixer.reset();
+        for (auto& [id, controller] : controllers)
+            SDL_GameControllerClose(controller);
+        ui.reset();
+        text.reset();  // frees its textures through the renderer, so before it
+        renderer.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        if (signalsInstalled) {
+            sigaction(SIGINT, &oldInt, nullptr);
+            sigaction(SIGTERM, &oldTerm, nullptr);
+        }
+    }
+
+    void UpdateSizes() {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        SDL_GetWindowSize(window, &ww, &wh);
+        drawable = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+        input.SetSizes({static_cast<float>(ww), static_cast<float>(wh)}, drawable);
+    }
+
+    // Sound and controllers are not needed for the first frame; they start right after it.
+    void LateStart() {
+        lateStartDone = true;
+        if (options.audio) {
+            std::string info;
+            mixer = Mixer::Open(&info);
+            std::fprintf(stderr, "rollpaint: %s\n", info.c_str());
+        }
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "rollpaint: no game controller support (%s)\n", SDL_GetError());
+        }
+    }
+
+    void OpenController(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+        if (!controller) return;
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (controllers.count(id)) {
+            SDL_GameControllerClose(controller);
+            return;
+        }
+        controllers[id] = controller;
+    }
+
+    void CloseController(SDL_JoystickID id) {
+        auto it = controllers.find(id);
+        if (it == controllers.end()) return;
+        SDL_GameControllerClose(it->second);
+        controllers.erase(it);
+    }
+
+    bool SleepCapNeeded() const {
+        if (targetFps <= 0) return false;
+        if (!vsync || !vsyncWorks) return true;
+        // A display faster than the target still needs the cap.
+        return refreshRate > 0 && refreshRate > targetFps + targetFps / 10;
+    }
+};
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlBackend::~SdlBackend() = default;
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string* error) {
+    auto fail = [error](const std::string& message) {
+        if (error) *error = message + "; run with --headless to play without a window";
+        return nullptr;
+    };
+    // The backend turns SIGINT/SIGTERM into Quit itself; SDL's own handlers would do the same
+    // but only while SDL is up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The game's setting decides whether the screen stays on, not SDL's default.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("no display (") + SDL_GetError() + ")");
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->counterHz = SDL_GetPerformanceFrequency();
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Multisampling, where used, happens offscreen; the window itself never has it.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 64), std::max(options.height, 64), flags);
+    if (!impl->window) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context)
+        return fail(std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")");
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+
+    impl->renderer = std::make_unique<GlRenderer>();
+    std::string glError;
+    if (!impl->renderer->Init(options.samples, &glError))
+        return fail("OpenGL ES 3.0 set-up failed: " + glError);
+    GlRenderer* renderer = impl->renderer.get();
+    impl->text = std::make_unique<TextCache>(
+        [renderer](unsigned texture) { renderer->ReleaseTexture(texture); });
+    impl->ui = std::make_unique<UiRenderer>(*impl->text);
+    impl->UpdateSizes();
+
+    struct sigaction action {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    quitSignal = 0;
+    sigaction(SIGINT, &action, &impl->oldInt);
+    sigaction(SIGTERM, &action, &impl->oldTerm);
+    impl->signalsInstalled = true;
+
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(impl)));
+    backend->SetTargetFrameRate(60);
+    return backend;
+}
+
+void SdlBackend::SetTargetFrameRate(int fps) {
+    Impl& s = *impl_;
+    s.targetFps = fps;
+    if (fps <= 0) {
+        SDL_GL_SetSwapInterval(0);
+        s.vsync = false;
+        return;
+    }
+    // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
+    s.vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(s.window);
+    s.refreshRate =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    s.vsyncWorks = true;
+    s.probeFrames = 0;
+}
+
+void SdlBackend::SetScreenAlwaysOn(bool on) {
+    if (on) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+void SdlBackend::ToggleFullscreen() {
+    bool full = Fullscreen();
+    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    impl_->UpdateSizes();
+}
+
+bool SdlBackend::Fullscreen() const {
+    return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+std::string SdlBackend::Description() const { return impl_->renderer->Description(); }
+
+bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) {
+    if (!impl_->drewFrame) {
+        if (error) *error = "no frame presented yet";
+        return false;
+    }
+    Pixels pixels;
+    Impl& s = *impl_;
+    if (!s.renderer->Capture(s.frame, s.quads, static_cast<int>(s.lastSize.x),
+                             static_cast<int>(s.lastSize.y), pixels)) {
+        if (error) *error = "cannot read the frame back";
+        return false;
+    }
+    return WritePng(pngPath, pixels, error);
+}
+
+std::int64_t SdlBackend::NextFrame() {
+    Impl& s = *impl_;
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (s.lastFrame == 0) {
+        s.lastFrame = now;
+        return kNominalFrameNanos;
+    }
+    if (s.targetFps > 0 && s.vsync && s.vsyncWorks && !s.SleepCapNeeded()) {
+        // Vsync is claimed; some drivers (virtual displays) accept it and never wait. Watch the
+        // first frames and fall back to sleeping if they come much faster than the refresh.
+        if (s.probeFrames == 0) s.probeStart = now;
+        if (++s.probeFrames > kVsyncProbeFrames) {
+            double seconds =
+                static_cast<double>(now - s.probeStart) / static_cast<double>(s.counterHz);
+            double expected =
+                kVsyncProbeFrames / static_cast<double>(s.refreshRate > 0 ? s.refreshRate : 60);
+            if (seconds < expected * 0.7) s.vsyncWorks = false;
+            s.probeFrames = 0;
+        }
+    }
+    if (s.SleepCapNeeded()) {
+        std::uint64_t due = s.lastFrame + s.counterHz / static_cast<std::uint64_t>(s.targetFps);
+        while (now < due) {
+            std::uint64_t remainingMs = (due - now) * 1000 / s.counterHz;
+            if (remainingMs > 1) {
+                SDL_Delay(static_cast<Uint32>(remainingMs - 1));
+            } else {
+                SDL_Delay(0);
+            }
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    auto nanos = static_cast<std::int64_t>(static_cast<double>(now - s.lastFrame) * 1e9 /
+                                           static_cast<double>(s.counterHz));
+    s.lastFrame = now;
+    return std::clamp<std::int64_t>(nanos, 0, kMaxFrameNanos);
+}
+
+void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
+    Impl& s = *impl_;
+    s.UpdateSizes();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (s.input.Translate(event, events)) {
+        case InputTranslator::Action::None:
+            break;
+        case InputTranslator::Action::ToggleFullscreen:
+            ToggleFullscreen();
+            break;
+        case InputTranslator::Action::OpenController:
+            s.OpenController(event.cdevice.which);
+            break;
+        case InputTranslator::Action::CloseController:
+            s.CloseController(event.cdevice.which);
+            break;
+        }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            s.UpdateSizes();
+    }
+    if (quitSignal) {
+        quitSignal = 0;
+        engine::InputEvent quit;
+        quit.type = engine::InputEvent::Type::Quit;
+        events.push_back(quit);
+    }
+}
+
+engine::Vector2 SdlBackend::ScreenSize() const { return impl_->drawable; }
+
+void SdlBackend::Render(engine::Scene& scene) {
+    Impl& s = *impl_;
+    s.UpdateSizes();
+    CollectScene(scene, s.drawable, s.frame);
+    s.ui->Collect(scene, s.drawable, s.quads);
+    s.renderer->DrawFrame(s.frame, s.quads, static_cast<int>(s.drawable.x),
+                          static_cast<int>(s.drawable.y));
+    s.lastSize = s.drawable;
+    s.text->EndFrame();
+    s.drewFrame = true;
+}
+
+void SdlBackend::Present(engine::Scene&) {
+    Impl& s = *impl_;
+    s.renderer->BlitToWindow();
+    SDL_GL_SwapWindow(s.window);
+    if (!s.presentedOnce) {
+        s.presentedOnce = true;
+    } else if (!s.lateStartDone) {
+        s.LateStart();
+    }
+    if (s.mixer) s.mixer->Update(engine::AudioSource::All());
+}
+
+}  // namespace backends

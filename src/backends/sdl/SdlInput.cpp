@@ -1,0 +1,220 @@
+#include "backends/sdl/SdlInput.h"
+
+namespace backends {
+namespace {
+
+using engine::InputEvent;
+using engine::Key;
+using engine::Vector2;
+
+// A stick counts as pushed past this and as released below the second, so it does not chatter.
+constexpr int kStickPress = 20000;
+constexpr int kStickRelease = 9000;
+
+InputEvent KeyEvent(Key key) {
+    InputEvent e;
+    e.type = InputEvent::Type::KeyDown;
+    e.key = key;
+    return e;
+}
+
+bool KeyFor(SDL_Scancode code, Key& key) {
+    switch (code) {
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D:
+        key = Key::Right;
+        return true;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A:
+        key = Key::Left;
+        return true;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W:
+        key = Key::Up;
+        return true;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S:
+        key = Key::Down;
+        return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER:
+    case SDL_SCANCODE_SPACE:
+        key = Key::Confirm;
+        return true;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+        key = Key::Back;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ButtonFor(Uint8 button, Key& key) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        key = Key::Right;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        key = Key::Left;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        key = Key::Up;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        key = Key::Down;
+        return true;
+    case SDL_CONTROLLER_BUTTON_A:
+    case SDL_CONTROLLER_BUTTON_START:
+        key = Key::Confirm;
+        return true;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+        key = Key::Back;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void InputTranslator::SetSizes(Vector2 window, Vector2 drawable) {
+    window_ = {window.x > 0 ? window.x : 1, window.y > 0 ? window.y : 1};
+    drawable_ = {drawable.x > 0 ? drawable.x : 1, drawable.y > 0 ? drawable.y : 1};
+}
+
+Vector2 InputTranslator::FromWindow(float x, float y) const {
+    float sx = drawable_.x / window_.x, sy = drawable_.y / window_.y;
+    return {x * sx, drawable_.y - y * sy};
+}
+
+Vector2 InputTranslator::FromTouch(float x, float y) const {
+    return {x * drawable_.x, (1 - y) * drawable_.y};
+}
+
+void InputTranslator::Pointer(InputEvent::Type type, Vector2 position,
+                              std::vector<InputEvent>& out) {
+    InputEvent e;
+    e.type = type;
+    e.position = position;
+    e.delta = type == InputEvent::Type::PointerDown ? Vector2{} : position - last_;
+    last_ = position;
+    out.push_back(e);
+}
+
+void InputTranslator::StickKey(SDL_JoystickID id, int axis, int value,
+                               std::vector<InputEvent>& out) {
+    int& held = stick_[{id, axis}];
+    int direction = value > 0 ? 1 : -1;
+    int magnitude = value < 0 ? -value : value;
+    if (held != 0 && magnitude < kStickRelease) {
+        held = 0;
+        return;
+    }
+    if (magnitude < kStickPress || direction == held) return;
+    held = direction;
+    bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    // Stick y grows downwards.
+    out.push_back(KeyEvent(horizontal ? (direction > 0 ? Key::Right : Key::Left)
+                                      : (direction > 0 ? Key::Down : Key::Up)));
+}
+
+InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
+                                                   std::vector<InputEvent>& out) {
+    switch (event.type) {
+    case SDL_QUIT: {
+        InputEvent e;
+        e.type = InputEvent::Type::Quit;
+        out.push_back(e);
+        return Action::None;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            InputEvent e;
+            e.type = InputEvent::Type::Quit;
+            out.push_back(e);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+                   (mouseDown_ || fingerDown_)) {
+            // A drag cut short by another window ends where it was.
+            mouseDown_ = fingerDown_ = false;
+            Pointer(InputEvent::Type::PointerUp, last_, out);
+        }
+        return Action::None;
+    case SDL_MOUSEBUTTONDOWN:
+        // Touches also arrive as synthetic mouse events; the finger events already count them.
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+            return Action::None;
+        if (fingerDown_) return Action::None;
+        mouseDown_ = true;
+        Pointer(InputEvent::Type::PointerDown,
+                FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                out);
+        return Action::None;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return Action::None;
+        Pointer(InputEvent::Type::PointerMove,
+                FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
+                out);
+        return Action::None;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+            !mouseDown_) {
+            return Action::None;
+        }
+        mouseDown_ = false;
+        Pointer(InputEvent::Type::PointerUp,
+                FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                out);
+        return Action::None;
+    case SDL_FINGERDOWN:
+        if (fingerDown_ || mouseDown_) return Action::None;
+        fingerDown_ = true;
+        finger_ = event.tfinger.fingerId;
+        Pointer(InputEvent::Type::PointerDown, FromTouch(event.tfinger.x, event.tfinger.y), out);
+        return Action::None;
+    case SDL_FINGERMOTION:
+        if (!fingerDown_ || event.tfinger.fingerId != finger_) return Action::None;
+        Pointer(InputEvent::Type::PointerMove, FromTouch(event.tfinger.x, event.tfinger.y), out);
+        return Action::None;
+    case SDL_FINGERUP:
+        if (!fingerDown_ || event.tfinger.fingerId != finger_) return Action::None;
+        fingerDown_ = false;
+        Pointer(InputEvent::Type::PointerUp, FromTouch(event.tfinger.x, event.tfinger.y), out);
+        return Action::None;
+    case SDL_KEYDOWN: {
+        if (event.key.repeat) return Action::None;
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
+            out.push_back(KeyEvent(Key::ToggleFullscreen));
+            return Action::ToggleFullscreen;
+        }
+        Key key{};
+        if (KeyFor(event.key.keysym.scancode, key)) out.push_back(KeyEvent(key));
+        return Action::None;
+    }
+    case SDL_CONTROLLERBUTTONDOWN: {
+        Key key{};
+        if (ButtonFor(event.cbutton.button, key)) out.push_back(KeyEvent(key));
+        return Action::None;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+            event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+            StickKey(event.caxis.which, event.caxis.axis, event.caxis.value, out);
+        }
+        return Action::None;
+    case SDL_CONTROLLERDEVICEADDED:
+        return Action::OpenController;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        for (auto it = stick_.begin(); it != stick_.end();) {
+            it = it->first.first == event.cdevice.which ? stick_.erase(it) : std::next(it);
+        }
+        return Action::CloseController;
+    }
+    default:
+        return Action::None;
+    }
+}
+
+}  // namespace backends

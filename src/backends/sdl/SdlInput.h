@@ -1,0 +1,42 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <vector>
+
+#include "engine/loop/Input.h"
+
+namespace backends {
+
+// Turns SDL events into engine input: pointer positions in drawable pixels with y up, one
+// pointer at a time (mouse or first finger), keys and controller buttons as engine keys.
+class InputTranslator {
+  public:
+    enum class Action { None, ToggleFullscreen, OpenController, CloseController };
+
+    // The window's size in SDL coordinates and its drawable size in pixels (they differ on
+    // high-DPI screens).
+    void SetSizes(engine::Vector2 window, engine::Vector2 drawable);
+
+    // Appends what this SDL event means; returns what the backend itself has to do.
+    Action Translate(const SDL_Event& event, std::vector<engine::InputEvent>& out);
+
+  private:
+    engine::Vector2 FromWindow(float x, float y) const;
+    engine::Vector2 FromTouch(float x, float y) const;
+    void Pointer(engine::InputEvent::Type type, engine::Vector2 position,
+                 std::vector<engine::InputEvent>& out);
+    void StickKey(SDL_JoystickID id, int axis, int value, std::vector<engine::InputEvent>& out);
+
+    engine::Vector2 window_{1, 1};
+    engine::Vector2 drawable_{1, 1};
+    bool mouseDown_ = false;
+    bool fingerDown_ = false;
+    SDL_FingerID finger_ = 0;
+    engine::Vector2 last_;
+    // Per controller and stick axis: the direction it is held in (-1, 0, 1).
+    std::map<std::pair<SDL_JoystickID, int>, int> stick_;
+};
+
+}  // namespace backends

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ui/Ui.h"
+
+struct _TTF_Font;
+
+namespace backends {
+
+// Rendered text as coverage (one byte a pixel, rows bottom to top). The renderer uploads it
+// once, records its texture here and drops the pixels.
+struct TextImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> coverage;
+    unsigned texture = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+// Renders UTF-8 text with SDL_ttf from the font fontconfig picks for Russian (so Cyrillic and
+// Latin both have glyphs), caching each (text, size, bold, wrap, alignment). Fonts open lazily,
+// per pixel size, and entries unused for a while are dropped.
+class TextCache {
+  public:
+    // releaseTexture frees a texture the renderer recorded in an entry being dropped.
+    explicit TextCache(std::function<void(unsigned)> releaseTexture);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The text laid out in at most wrapWidth pixels a line, or nullptr when there is nothing to
+    // draw or no font.
+    TextImage* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                   engine::TextAlign align);
+    // Ends a frame: entries not used in the last kKeepFrames frames are dropped.
+    void EndFrame();
+    std::size_t EntryCount() const { return entries_.size(); }
+
+    static constexpr std::uint64_t kKeepFrames = 120;
+
+  private:
+    struct FontFace {
+        std::string file;
+        int index = 0;
+        bool syntheticBold = false;
+    };
+    struct OpenFont {
+        int pixelSize;
+        bool bold;
+        _TTF_Font* font;
+    };
+
+    bool FindFonts();
+    _TTF_Font* FontFor(int pixelSize, bool bold);
+    static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text, int wrap,
+                                             engine::TextAlign align);
+
+    std::function<void(unsigned)> releaseTexture_;
+    bool looked_ = false;
+    bool ttfReady_ = false;
+    FontFace regular_;
+    FontFace bold_;
+    std::list<OpenFont> fonts_;  // most recently used first
+    std::unordered_map<std::string, std::unique_ptr<TextImage>> entries_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace backends

@@ -1,0 +1,422 @@
+#include "backends/sdl/Textures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace backends {
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+
+constexpr float kPi = 3.14159265358979f;
+
+struct V2 {
+    float x, y;
+    V2 operator+(V2 o) const { return {x + o.x, y + o.y}; }
+    V2 operator-(V2 o) const { return {x - o.x, y - o.y}; }
+    V2 operator*(float s) const { return {x * s, y * s}; }
+};
+float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
+float Length(V2 a) { return std::sqrt(Dot(a, a)); }
+V2 Abs(V2 a) { return {std::fabs(a.x), std::fabs(a.y)}; }
+V2 Rotate(V2 p, float radians) {
+    float c = std::cos(radians), s = std::sin(radians);
+    return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+// --- Signed distance primitives (negative inside). ---
+
+float Circle(V2 p, V2 c, float r) { return Length(p - c) - r; }
+
+float RoundBox(V2 p, V2 center, V2 half, float r) {
+    V2 q = Abs(p - center) - half + V2{r, r};
+    V2 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
+    return Length(outside) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+float Segment(V2 p, V2 a, V2 b, float r) {
+    V2 pa = p - a, ba = b - a;
+    float h = std::clamp(Dot(pa, ba) / Dot(ba, ba), 0.0f, 1.0f);
+    return Length(pa - ba * h) - r;
+}
+
+float Polyline(V2 p, std::initializer_list<V2> points, float r) {
+    float d = 1e9f;
+    const V2* prev = nullptr;
+    for (const V2& point : points) {
+        if (prev) d = std::min(d, Segment(p, *prev, point, r));
+        prev = &point;
+    }
+    return d;
+}
+
+float Polygon(V2 p, const std::vector<V2>& v) {
+    float d = Dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        V2 e = v[j] - v[i];
+        V2 w = p - v[i];
+        V2 b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, Dot(b, b));
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+float Star5(V2 p, float r, float innerRatio) {
+    const V2 k1{0.809016994f, -0.587785252f};
+    const V2 k2{-k1.x, k1.y};
+    p.x = std::fabs(p.x);
+    p = p - k1 * (2.0f * std::max(Dot(k1, p), 0.0f));
+    p = p - k2 * (2.0f * std::max(Dot(k2, p), 0.0f));
+    p.x = std::fabs(p.x);
+    p.y -= r;
+    V2 ba = V2{-k1.y, k1.x} * innerRatio - V2{0, 1};
+    float h = std::clamp(Dot(p, ba) / Dot(ba, ba), 0.0f, r);
+    float side = p.y * ba.x - p.x * ba.y;
+    return Length(p - ba * h) * (side > 0 ? 1.0f : -1.0f);
+}
+
+// A ring segment opening towards +x with a half-aperture of `aperture` radians.
+float Arc(V2 p, V2 center, float aperture, float radius, float thickness) {
+    V2 q = p - center;
+    q = {std::fabs(q.y), q.x};
+    V2 sc{std::sin(aperture), std::cos(aperture)};
+    float d = (sc.y * q.x > sc.x * q.y) ? Length(q - sc * radius) : std::fabs(Length(q) - radius);
+    return d - thickness;
+}
+
+void Bezier(std::vector<V2>& out, V2 a, V2 control, V2 b, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        float u = 1 - t;
+        out.push_back(a * (u * u) + control * (2 * u * t) + b * (t * t));
+    }
+}
+
+const std::vector<V2>& ShieldOutline() {
+    static const std::vector<V2> outline = [] {
+        std::vector<V2> v{{0.0f, 0.86f}, {0.7f, 0.62f}, {0.7f, 0.12f}};
+        Bezier(v, {0.7f, 0.12f}, {0.62f, -0.52f}, {0.0f, -0.9f}, 10);
+        Bezier(v, {0.0f, -0.9f}, {-0.62f, -0.52f}, {-0.7f, 0.12f}, 10);
+        v.push_back({-0.7f, 0.62f});
+        return v;
+    }();
+    return outline;
+}
+
+float Gear(V2 p) {
+    constexpr int kTeeth = 8;
+    constexpr float kSector = 2 * kPi / kTeeth;
+    float angle = std::atan2(p.y, p.x) + kSector * 0.5f;
+    angle = angle - kSector * std::floor(angle / kSector) - kSector * 0.5f;
+    float radius = Length(p);
+    V2 q{radius * std::cos(angle), radius * std::sin(angle)};
+    float tooth = RoundBox(q, {0.74f, 0}, {0.17f, 0.135f}, 0.05f);
+    float body = Circle(p, {0, 0}, 0.62f);
+    return std::max(std::min(body, tooth), -Circle(p, {0, 0}, 0.25f));
+}
+
+float Music(V2 p) {
+    auto head = [&p](V2 c) {
+        V2 q = Rotate(p - c, 0.35f);
+        constexpr float rx = 0.23f, ry = 0.165f;
+        return (Length({q.x / rx, q.y / ry}) - 1) * ry;
+    };
+    float d = std::min(head({-0.42f, -0.52f}), head({0.44f, -0.36f}));
+    d = std::min(d, RoundBox(p, {-0.235f, 0.02f}, {0.055f, 0.54f}, 0.02f));
+    d = std::min(d, RoundBox(p, {0.625f, 0.18f}, {0.055f, 0.54f}, 0.02f));
+    d = std::min(d, Polygon(p, {{-0.29f, 0.56f}, {0.68f, 0.72f}, {0.68f, 0.46f}, {-0.29f, 0.3f}}));
+    return d;
+}
+
+float Bell(V2 p) {
+    float d = Circle(p, {0, 0.16f}, 0.45f);
+    d = std::min(d,
+                 Polygon(p, {{-0.45f, 0.16f}, {0.45f, 0.16f}, {0.64f, -0.42f}, {-0.64f, -0.42f}}));
+    d = std::min(d, RoundBox(p, {0, -0.45f}, {0.74f, 0.1f}, 0.07f));
+    d = std::min(d, Circle(p, {0, -0.7f}, 0.15f));
+    return std::min(d, Circle(p, {0, 0.68f}, 0.11f));
+}
+
+float Link(V2 p) {
+    V2 q = Rotate(p, -kPi / 4);
+    float a = std::fabs(RoundBox(q, {-0.33f, 0}, {0.43f, 0.24f}, 0.24f)) - 0.09f;
+    float b = std::fabs(RoundBox(q, {0.33f, 0}, {0.43f, 0.24f}, 0.24f)) - 0.09f;
+    return std::min(a, b);
+}
+
+float Shape(Icon icon, V2 p) {
+    switch (icon) {
+    case Icon::Gear:
+        return Gear(p);
+    case Icon::Close:
+        return std::min(Segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.13f),
+                        Segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.13f));
+    case Icon::Play:
+        return Polygon(p, {{-0.4f, 0.62f}, {0.68f, 0}, {-0.4f, -0.62f}}) - 0.07f;
+    case Icon::Skip: {
+        float a = Polygon(p, {{-0.84f, 0.52f}, {-0.12f, 0}, {-0.84f, -0.52f}});
+        float b = Polygon(p, {{-0.12f, 0.52f}, {0.6f, 0}, {-0.12f, -0.52f}});
+        float bar = RoundBox(p, {0.74f, 0}, {0.075f, 0.54f}, 0.03f);
+        return std::min(std::min(a, b) - 0.05f, bar);
+    }
+    case Icon::Sound: {
+        float d = RoundBox(p, {-0.6f, 0}, {0.17f, 0.24f}, 0.05f);
+        d = std::min(
+            d, Polygon(p, {{-0.5f, 0.24f}, {-0.08f, 0.62f}, {-0.08f, -0.62f}, {-0.5f, -0.24f}}) -
+                   0.03f);
+        d = std::min(d, Arc(p, {-0.1f, 0}, 0.75f, 0.38f, 0.075f));
+        return std::min(d, Arc(p, {-0.1f, 0}, 0.8f, 0.68f, 0.075f));
+    }
+    case Icon::Music:
+        return Music(p);
+    case Icon::Bell:
+        return Bell(p);
+    case Icon::Link:
+        return Link(p);
+    case Icon::Star:
+        return Star5(p - V2{0, -0.06f}, 0.9f, 0.5f) - 0.04f;
+    case Icon::Shield:
+        return Polygon(p, ShieldOutline());
+    case Icon::Exit: {
+        float door =
+            Polyline(p, {{0.15f, 0.72f}, {-0.7f, 0.72f}, {-0.7f, -0.72f}, {0.15f, -0.72f}}, 0.09f);
+        float arrow = std::min(Segment(p, {-0.22f, 0}, {0.78f, 0}, 0.09f),
+                               Polyline(p, {{0.45f, 0.34f}, {0.8f, 0}, {0.45f, -0.34f}}, 0.09f));
+        return std::min(door, arrow);
+    }
+    case Icon::Check:
+        return Polyline(p, {{-0.62f, 0.02f}, {-0.18f, -0.42f}, {0.66f, 0.46f}}, 0.13f);
+    case Icon::Circle:
+        return Circle(p, {0, 0}, 0.86f);
+    }
+    return 1;
+}
+
+// --- Skins ---
+
+std::optional<Color> ParseHexColor(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    std::array<int, 3> channel{};
+    for (int i = 0; i < 3; ++i) {
+        int value = 0;
+        for (int k = 0; k < 2; ++k) {
+            char ch = text[static_cast<std::size_t>(1 + i * 2 + k)];
+            int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                 : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + digit;
+        }
+        channel[static_cast<std::size_t>(i)] = value;
+    }
+    return Color{channel[0] / 255.0f, channel[1] / 255.0f, channel[2] / 255.0f, 1};
+}
+
+struct P3 {
+    float x, y, z;
+};
+float Dot3(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+const std::array<P3, 12>& DotCenters() {
+    // Icosahedron corners with one at each pole, so a dot sits on top of the ball.
+    static const std::array<P3, 12> centers = [] {
+        std::array<P3, 12> c{};
+        c[0] = {0, 1, 0};
+        c[1] = {0, -1, 0};
+        float lat = std::atan(0.5f);
+        for (int i = 0; i < 5; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / 5;
+            float b = a + kPi / 5;
+            c[static_cast<std::size_t>(2 + i)] = {std::cos(lat) * std::cos(a), std::sin(lat),
+                                                  std::cos(lat) * std::sin(a)};
+            c[static_cast<std::size_t>(7 + i)] = {std::cos(lat) * std::cos(b), -std::sin(lat),
+                                                  std::cos(lat) * std::sin(b)};
+        }
+        return c;
+    }();
+    return centers;
+}
+
+// Positive where the accent colour goes, negative for the base colour; roughly a distance.
+float SkinField(SkinPattern pattern, P3 p) {
+    switch (pattern) {
+    case SkinPattern::Plain:
+        return -1;
+    case SkinPattern::Stripes: {
+        // Five bands across the ball; the second and fourth take the accent.
+        float s = (p.x + 1) * 2.5f;
+        float band = std::floor(s);
+        float edge = std::min(s - band, band + 1 - s) / 2.5f;
+        bool accent = static_cast<int>(band) % 2 == 1;
+        return accent ? edge : -edge;
+    }
+    case SkinPattern::Dots: {
+        float best = -2;
+        for (const P3& c : DotCenters())
+            best = std::max(best, Dot3(p, c));
+        return 0.36f - std::acos(std::clamp(best, -1.0f, 1.0f));
+    }
+    case SkinPattern::Checker: {
+        float m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        P3 q{p.x / m * 0.999f, p.y / m * 0.999f, p.z / m * 0.999f};
+        auto cell = [](float v, float& edge) {
+            float s = (v + 1) * 2;
+            float f = std::floor(s);
+            edge = std::min(edge, std::min(s - f, f + 1 - s) * 0.5f);
+            return static_cast<int>(f);
+        };
+        float edge = 1;
+        int parity = cell(q.x, edge) + cell(q.y, edge) + cell(q.z, edge);
+        return parity % 2 == 0 ? edge : -edge;
+    }
+    case SkinPattern::Swirl: {
+        float theta = std::atan2(p.z, p.x);
+        float fromTop = std::acos(std::clamp(p.y, -1.0f, 1.0f));
+        return std::sin(3 * theta + 5 * fromTop) * 0.12f;
+    }
+    case SkinPattern::Star: {
+        // One star on each face of the enclosing cube, pointing along the face's "up".
+        float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
+        V2 q;
+        if (ay >= ax && ay >= az) {
+            q = {p.x / ay, (p.y > 0 ? p.z : -p.z) / ay};
+        } else if (ax >= az) {
+            q = {(p.x > 0 ? -p.z : p.z) / ax, p.y / ax};
+        } else {
+            q = {(p.z > 0 ? p.x : -p.x) / az, p.y / az};
+        }
+        return -(Star5(q, 0.68f, 0.48f) - 0.03f) * 0.5f;
+    }
+    }
+    return -1;
+}
+
+P3 SphereDirection(float u, float v) {
+    float lon = u * 2 * kPi;
+    float lat = (v - 0.5f) * kPi;
+    return {std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+}
+
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+}  // namespace
+
+std::optional<SkinRecipe> ParseSkin(std::string_view name) {
+    auto first = name.find(':');
+    if (first == std::string_view::npos) return std::nullopt;
+    auto second = name.find(':', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    std::string_view pattern = name.substr(0, first);
+    auto base = ParseHexColor(name.substr(first + 1, second - first - 1));
+    auto accent = ParseHexColor(name.substr(second + 1));
+    if (!base || !accent) return std::nullopt;
+    static constexpr std::array<std::pair<std::string_view, SkinPattern>, 6> kPatterns{{
+        {"plain", SkinPattern::Plain},
+        {"stripes", SkinPattern::Stripes},
+        {"dots", SkinPattern::Dots},
+        {"checker", SkinPattern::Checker},
+        {"swirl", SkinPattern::Swirl},
+        {"star", SkinPattern::Star},
+    }};
+    for (const auto& [word, value] : kPatterns) {
+        if (word == pattern) return SkinRecipe{value, *base, *accent};
+    }
+    return std::nullopt;
+}
+
+Pixels MakeSkin(std::string_view name, int width, int height) {
+    SkinRecipe recipe = ParseSkin(name).value_or(SkinRecipe{});
+    Pixels out{width, height, 4,
+               std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    auto field = [&](int x, int y) {
+        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+        return SkinField(recipe.pattern, SphereDirection(u, v));
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float f = field(x, y);
+            // Antialias over one texel using the field's change to the neighbouring texels.
+            float change = std::fabs(field(x + 1, y) - f) + std::fabs(field(x, y + 1) - f) + 1e-6f;
+            float t = recipe.pattern == SkinPattern::Plain
+                          ? 0.0f
+                          : std::clamp(0.5f + f / change, 0.0f, 1.0f);
+            Color c{recipe.base.r + (recipe.accent.r - recipe.base.r) * t,
+                    recipe.base.g + (recipe.accent.g - recipe.base.g) * t,
+                    recipe.base.b + (recipe.accent.b - recipe.base.b) * t, 1};
+            std::uint8_t* px = &out.data[(static_cast<std::size_t>(y) * width + x) * 4];
+            px[0] = ToByte(c.r);
+            px[1] = ToByte(c.g);
+            px[2] = ToByte(c.b);
+            px[3] = 255;
+        }
+    }
+    return out;
+}
+
+std::optional<IconSprite> FindIcon(std::string_view sprite) {
+    static constexpr std::array<std::pair<std::string_view, Icon>, kIconCount> kNames{{
+        {"gear", Icon::Gear},
+        {"close", Icon::Close},
+        {"play", Icon::Play},
+        {"skip", Icon::Skip},
+        {"sound", Icon::Sound},
+        {"music", Icon::Music},
+        {"bell", Icon::Bell},
+        {"link", Icon::Link},
+        {"star", Icon::Star},
+        {"shield", Icon::Shield},
+        {"exit", Icon::Exit},
+        {"check", Icon::Check},
+        {"circle", Icon::Circle},
+    }};
+    bool crossed = false;
+    for (std::string_view suffix : {"_off", "-off", ":off"}) {
+        if (sprite.size() > suffix.size() &&
+            sprite.substr(sprite.size() - suffix.size()) == suffix) {
+            sprite.remove_suffix(suffix.size());
+            crossed = true;
+            break;
+        }
+    }
+    for (const auto& [word, icon] : kNames) {
+        if (word == sprite) return IconSprite{icon, crossed};
+    }
+    return std::nullopt;
+}
+
+float IconDistance(IconSprite sprite, Vector2 point) {
+    V2 p{point.x, point.y};
+    float d = Shape(sprite.icon, p);
+    if (!sprite.crossed) return d;
+    // Cut a gap along the slash so it reads on top of the picture.
+    float gap = Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.2f);
+    float slash = Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.085f);
+    return std::min(std::max(d, -gap), slash);
+}
+
+void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride) {
+    // The icon's [-1, 1] square fills the cell but for a margin the distance field needs.
+    float margin = kIconFieldRange * 0.5f;
+    float half = (static_cast<float>(size) - 2 * margin) * 0.5f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Vector2 p{(static_cast<float>(x) + 0.5f - static_cast<float>(size) * 0.5f) / half,
+                      (static_cast<float>(y) + 0.5f - static_cast<float>(size) * 0.5f) / half};
+            float texels = IconDistance(sprite, p) * half;
+            cell[static_cast<std::size_t>(y) * stride + x] =
+                ToByte(0.5f - texels / kIconFieldRange);
+        }
+    }
+}
+
+}  // namespace backends

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace backends {
+
+// A CPU-side picture: rows bottom to top, tightly packed.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    int channels = 4;
+    std::vector<std::uint8_t> data;
+};
+
+enum class SkinPattern { Plain, Stripes, Dots, Checker, Swirl, Star };
+
+// "<pattern>:<#RRGGBB>:<#RRGGBB>", e.g. "stripes:#FF6B6B:#FFFFFF".
+struct SkinRecipe {
+    SkinPattern pattern = SkinPattern::Plain;
+    engine::Color base = engine::Color::White();
+    engine::Color accent = engine::Color::White();
+};
+
+// The recipe a texture name spells, or nullopt when it is unknown or malformed.
+std::optional<SkinRecipe> ParseSkin(std::string_view name);
+
+// An RGBA texture for a UV sphere (u = longitude, v = latitude from the south pole). The pattern
+// is evaluated on the sphere itself, so dots stay round and nothing pinches at the poles. A
+// name that is no recipe gives plain white.
+Pixels MakeSkin(std::string_view name, int width, int height);
+
+enum class Icon {
+    Gear,
+    Close,
+    Play,
+    Skip,
+    Sound,
+    Music,
+    Bell,
+    Link,
+    Star,
+    Shield,
+    Exit,
+    Check,
+    Circle
+};
+inline constexpr int kIconCount = 13;
+
+// A sprite name: the icon, and whether it is crossed out ("sound_off", "music-off").
+struct IconSprite {
+    Icon icon = Icon::Circle;
+    bool crossed = false;
+};
+std::optional<IconSprite> FindIcon(std::string_view sprite);
+
+// Signed distance from p (icon space: [-1, 1] square, y up) to the icon's outline; negative
+// inside.
+float IconDistance(IconSprite sprite, engine::Vector2 p);
+
+// Writes the icon as a one-channel distance field into a size x size cell of an atlas (stride in
+// bytes): 128 is the outline, larger inside; kIconFieldRange cell texels span from 0 to 255.
+inline constexpr float kIconFieldRange = 16.0f;
+void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride);
+
+}  // namespace backends
