@@ -14,7 +14,10 @@ Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
     Vector3 delta = target - current;
     float distance = delta.Magnitude();
     if (distance <= maxDelta || distance == 0) return target;
-    return current + delta * (maxDelta / distance);
+    // A step that ends within the equality tolerance lands on the target exactly: float rounding
+    // must not leave a point that counts as arrived yet sits a hair short of it.
+    Vector3 moved = current + delta * (maxDelta / distance);
+    return moved == target ? target : moved;
 }
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
