@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/services/Analytics.h"
+
+namespace engine {
+
+// Progression events kept in the data directory as JSON lines, analytics.jsonl, one object per
+// event: {"status":2,"name":"Level1","seq":7}. seq counts on across runs. Each event is written
+// and synced before ProgressionEvent returns, so it survives the process being killed. A store
+// that cannot be written logs one error line and drops events from then on; the game goes on.
+// One instance is used from one thread at a time.
+class FileAnalytics final : public Analytics {
+  public:
+    // Nothing touches the disk until Initialize or the first event.
+    static std::unique_ptr<FileAnalytics> Open(const std::filesystem::path& directory);
+
+    FileAnalytics(const FileAnalytics&) = delete;
+    FileAnalytics& operator=(const FileAnalytics&) = delete;
+    ~FileAnalytics() override;
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // Opens the file, creating the directory and the file as needed.
+    void Initialize() override;
+    // Events sent before Initialize open the file themselves: the game only sends them after a
+    // player action, and none may be lost.
+    void ProgressionEvent(ProgressionStatus status, std::string_view name) override;
+
+  private:
+    explicit FileAnalytics(std::filesystem::path file);
+
+    bool EnsureOpen();
+    bool WriteAll(const std::string& bytes);
+    void Report(std::string_view action, std::string_view reason);
+
+    std::filesystem::path file_;
+    int fd_ = -1;
+    bool openFailed_ = false;  // not retried: one error line per store
+    bool reported_ = false;
+    // The last line on disk lacks its newline (a write cut short); start the next on a new line.
+    bool needsNewline_ = false;
+    std::uint64_t nextSeq_ = 1;
+};
+
+// Records calls in memory, for tests.
+class MemoryAnalytics final : public Analytics {
+  public:
+    struct Event {
+        ProgressionStatus status;
+        std::string name;
+        bool operator==(const Event&) const = default;
+    };
+
+    void Initialize() override { initialized_ = true; }
+    void ProgressionEvent(ProgressionStatus status, std::string_view name) override {
+        events_.push_back({status, std::string(name)});
+    }
+
+    bool Initialized() const { return initialized_; }
+    const std::vector<Event>& Events() const { return events_; }
+
+  private:
+    bool initialized_ = false;
+    std::vector<Event> events_;
+};
+
+}  // namespace engine

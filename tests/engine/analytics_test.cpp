@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/services/FileAnalytics.h"
+#include "engine/services/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Lines ReadLines(const fs::path& file) {
+    Lines lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class FileAnalyticsTest : public ::testing::Test {
+  protected:
+    FileAnalyticsTest() {
+        dir_ = fs::temp_directory_path() /
+               ("rollpaint-analytics-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        Log::Clear();
+    }
+    ~FileAnalyticsTest() override {
+        fs::remove_all(dir_);
+        Log::Clear();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileAnalyticsTest, AppendsSurviveReopeningAndNumberingCarriesOn) {
+    {
+        auto store = FileAnalytics::Open(dir_ / "nested");
+        EXPECT_EQ(store->File(), dir_ / "nested" / "analytics.jsonl");
+        store->ProgressionEvent(ProgressionStatus::Start, "Level1");  // before Initialize: kept
+        store->Initialize();
+        store->ProgressionEvent(ProgressionStatus::Complete, "Level1");
+    }
+    {
+        auto store = FileAnalytics::Open(dir_ / "nested");
+        store->Initialize();
+        store->ProgressionEvent(ProgressionStatus::Fail, "Level2");
+    }
+    EXPECT_EQ(
+        ReadLines(dir_ / "nested" / "analytics.jsonl"),
+        (Lines{R"({"status":1,"name":"Level1","seq":1})", R"({"status":2,"name":"Level1","seq":2})",
+               R"({"status":3,"name":"Level2","seq":3})"}));
+    EXPECT_TRUE(Log::Errors().empty());
+}
+
+TEST_F(FileAnalyticsTest, ALineCutShortByACrashDoesNotSpoilTheNextOne) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "analytics.jsonl") << "{\"status\":1,\"name\":\"Level1\",\"seq\":1}\n"
+                                            << "{\"status\":2,\"na";
+    auto store = FileAnalytics::Open(dir_);
+    store->Initialize();
+    store->ProgressionEvent(ProgressionStatus::Start, "Level2");
+    EXPECT_EQ(ReadLines(dir_ / "analytics.jsonl"),
+              (Lines{R"({"status":1,"name":"Level1","seq":1})", R"({"status":2,"na)",
+                     R"({"status":1,"name":"Level2","seq":3})"}));
+}
+
+TEST_F(FileAnalyticsTest, NamesAreWrittenAsJsonStrings) {
+    struct Case {
+        std::string name;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Level \"5\"", R"(Level \"5\")"},
+        {"back\\slash", R"(back\\slash)"},
+        {"two\nlines\ttab", R"(two\nlines\ttab)"},
+        {std::string("bell\x07", 5), R"(bell\u0007)"},
+        {"Уровень 3", "Уровень 3"},
+    };
+    auto store = FileAnalytics::Open(dir_);
+    store->Initialize();
+    for (const Case& c : cases)
+        store->ProgressionEvent(ProgressionStatus::Complete, c.name);
+    Lines lines = ReadLines(dir_ / "analytics.jsonl");
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], std::string(R"({"status":2,"name":")") + cases[i].written +
+                                R"(","seq":)" + std::to_string(i + 1) + "}");
+    }
+}
+
+TEST_F(FileAnalyticsTest, AReturnedEventSurvivesTheProcessBeingKilled) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = FileAnalytics::Open(dir_);
+        store->Initialize();
+        store->ProgressionEvent(ProgressionStatus::Complete, "Level7");
+        ::kill(::getpid(), SIGKILL);  // no destructors, no exit handlers
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadBytes(dir_ / "analytics.jsonl"),
+              "{\"status\":2,\"name\":\"Level7\",\"seq\":1}\n");
+}
+
+TEST_F(FileAnalyticsTest, AStoreThatCannotBeWrittenLogsOneErrorAndTheGameGoesOn) {
+    struct Case {
+        const char* name;
+        // Sets the trap up (in a child process) and gives the directory to open.
+        fs::path (*prepare)(const fs::path& dir);
+    };
+    const Case cases[] = {
+        {"directory cannot be created",
+         [](const fs::path& dir) {
+             std::ofstream(dir / "file") << "x";
+             return dir / "file" / "data";
+         }},
+        {"not a regular file",
+         [](const fs::path& dir) {
+             fs::create_symlink("/dev/full", dir / "analytics.jsonl");
+             return dir;
+         }},
+        {"writes fail part-way",
+         [](const fs::path& dir) {
+             ::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             ::getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 50;  // the first line fits, the second is cut short
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             return dir;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const fs::path report = dir_.string() + ".errors";
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::Clear();
+            auto store = FileAnalytics::Open(c.prepare(dir_));
+            store->Initialize();
+            for (int i = 0; i < 3; ++i)
+                store->ProgressionEvent(ProgressionStatus::Start, "Level1");
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::ofstream out(report);
+            for (const std::string& line : Log::Errors())
+                out << line << '\n';
+            out.close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the store crashed";
+        Lines errors = ReadLines(report);
+        fs::remove(report);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("analytics.jsonl"), std::string::npos) << errors[0];
+    }
+}
+
+}  // namespace
+}  // namespace engine
