@@ -170,14 +170,19 @@ void Scene::DestroyImmediate(GameObject* object) {
         }
     }
     object->GetTransform().Detach();
-    // Children first, so no transform outlives its parent's links.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* o = it->Get();
+    // Unlink the whole subtree before freeing any of it: a parent's child list must not be walked
+    // once its children are gone.
+    for (auto& ref : subtree) {
+        GameObject* o = ref.Get();
         if (!o) continue;
         for (std::size_t i = 0; i < o->GetTransform().ChildCount(); ++i) {
             o->GetTransform().GetChild(i)->parent_ = nullptr;
         }
         o->GetTransform().children_.clear();
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = it->Get();
+        if (!o) continue;
         objects_[o->sceneIndex_].reset();
         needsCompact_ = true;
     }
