@@ -223,7 +223,9 @@ void Scene::Unload() {
         if (o && !o->GetTransform().Parent() && !o->KeptAcrossLoads()) roots.emplace_back(o.get());
     }
     for (auto& ref : roots) DestroyImmediate(ref.Get());
-    Compact();
+    // Compacting under RunUpdates would shift the objects it has yet to visit; the frame's end
+    // compacts instead.
+    if (!updating_) Compact();
 }
 
 void Scene::RunStarts() {
@@ -240,6 +242,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
+    updating_ = true;
     std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count; ++i) {
         GameObject* o = objects_[i].get();
@@ -251,6 +254,7 @@ void Scene::RunUpdates() {
             if (c->started_ && c->IsActiveAndEnabled()) c->Update();
         }
     }
+    updating_ = false;
 }
 
 void Scene::RunRoutines() {

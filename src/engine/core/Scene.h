@@ -105,6 +105,7 @@ private:
     Clock clock_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool needsCompact_ = false;
+    bool updating_ = false;  // RunUpdates walks objects_ by index
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> batchAdded_;
     int batchDepth_ = 0;
