@@ -52,7 +52,6 @@ void Engine::Step() {
     scene_.GetClock().Advance(backend_.NextFrame());
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
     DrainMainThreadQueue();
-    scene_.RunStarts();
     DispatchInput();
     scene_.RunStarts();
     scene_.RunUpdates();
