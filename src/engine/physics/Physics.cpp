@@ -60,6 +60,8 @@ std::optional<RaycastHit> Physics::Raycast(Vector3 origin, Vector3 direction, fl
     Vector3 unit = direction * (1.0f / length);
     std::optional<RaycastHit> best;
     for (BoxCollider* box : ActiveColliders()) {
+        // Clearing `enabled` runs no hook, so the registry alone cannot tell.
+        if (!box->IsActiveAndEnabled()) continue;
         GameObject& object = box->GetGameObject();
         if (!(LayerBit(object.layer) & mask)) continue;
         std::optional<float> distance = IntersectBox(*box, origin, unit);
