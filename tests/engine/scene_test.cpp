@@ -1,0 +1,423 @@
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/core/Template.h"
+
+namespace enginetest {
+namespace {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Ref;
+using engine::Scene;
+using engine::Template;
+using engine::Vector3;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Marker : public engine::Component {
+  public:
+    int id = 0;
+};
+
+class Partner : public engine::Component {};
+
+// Looks for its partner while waking, which only works once the whole batch is built.
+class Looker : public engine::Component {
+  public:
+    bool sawPartner = false;
+    void Awake() override {
+        sawPartner = GetGameObject().GetScene().FindObjectOfType<Partner>() != nullptr;
+        See("Looker:Awake");
+    }
+};
+
+using SceneTest = EngineTest;
+
+std::vector<std::string> Only(const std::vector<std::string>& seen, const std::string& hook) {
+    std::vector<std::string> result;
+    for (const auto& s : seen) {
+        if (s.size() > hook.size() && s.compare(s.size() - hook.size(), hook.size(), hook) == 0) {
+            result.push_back(s);
+        }
+    }
+    return result;
+}
+
+TEST_F(SceneTest, ObjectsHoldNameLayerActiveFlagAndAHierarchyOfTransforms) {
+    GameObject* root = scene.CreateObject("Root");
+    GameObject* arm = scene.CreateObject("Arm", &root->GetTransform());
+    GameObject* leg = scene.CreateObject("Leg", &root->GetTransform());
+    GameObject* deep = scene.CreateObject("Arm", &leg->GetTransform());
+    leg->layer = 5;
+
+    EXPECT_EQ(arm->name, "Arm");
+    EXPECT_EQ(leg->layer, 5);
+    EXPECT_EQ(&arm->GetScene(), &scene);
+    EXPECT_EQ(root->GetTransform().ChildCount(), 2u);
+    EXPECT_EQ(arm->GetTransform().Parent(), &root->GetTransform());
+    // Find looks at direct children only.
+    EXPECT_EQ(root->GetTransform().Find("Arm"), &arm->GetTransform());
+    EXPECT_EQ(root->GetTransform().Find("Leg"), &leg->GetTransform());
+    EXPECT_EQ(leg->GetTransform().Find("Arm"), &deep->GetTransform());
+    EXPECT_EQ(root->GetTransform().Find("Missing"), nullptr);
+
+    root->GetTransform().localPosition = {1, 2, 3};
+    root->GetTransform().localRotation = Quaternion::Euler(0, 90, 0);
+    root->GetTransform().localScale = {2, 2, 2};
+    arm->GetTransform().localPosition = {1, 0, 0};
+    ExpectNear(arm->GetTransform().Position(), {1, 2, 1});
+    EXPECT_EQ(arm->GetTransform().Rotation(), Quaternion::Euler(0, 90, 0));
+    ExpectNear(arm->GetTransform().LossyScale(), {2, 2, 2});
+
+    // Re-parenting keeps the world pose when asked to, and the local one otherwise.
+    arm->GetTransform().SetParent(&leg->GetTransform(), true);
+    ExpectNear(arm->GetTransform().Position(), {1, 2, 1});
+    EXPECT_EQ(arm->GetTransform().Rotation(), Quaternion::Euler(0, 90, 0));
+    EXPECT_EQ(root->GetTransform().Find("Arm"), nullptr);
+    arm->GetTransform().SetParent(nullptr);
+    ExpectNear(arm->GetTransform().Position(), arm->GetTransform().localPosition);
+    EXPECT_EQ(leg->GetTransform().ChildCount(), 1u);
+
+    root->SetActive(false);
+    EXPECT_TRUE(leg->ActiveSelf());
+    EXPECT_FALSE(leg->ActiveInHierarchy());
+    EXPECT_TRUE(arm->ActiveInHierarchy());
+}
+
+TEST_F(SceneTest, RefsReadEmptyOnceTheirObjectOrComponentIsDestroyed) {
+    GameObject* object = scene.CreateObject("Doomed");
+    auto* recorder = object->AddComponent<Recorder>();
+    Ref<GameObject> objectRef(object);
+    Ref<Recorder> componentRef(recorder);
+    Ref<engine::Component> baseRef = componentRef;
+    ASSERT_EQ(objectRef.Get(), object);
+    ASSERT_EQ(baseRef.Get(), recorder);
+
+    scene.DestroyImmediate(object);
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_EQ(baseRef.Get(), nullptr);
+
+    // New objects reuse the freed table slots, never the handles.
+    for (int i = 0; i < 4; ++i)
+        scene.CreateObject("New")->AddComponent<Recorder>();
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+}
+
+TEST(SceneHandleTest, AHandleFromADestroyedSceneNeverResolvesInALaterScene) {
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Marker>> markers;
+    {
+        Scene first;
+        for (int i = 0; i < 8; ++i) {
+            GameObject* o = first.CreateObject("Old");
+            objects.emplace_back(o);
+            markers.emplace_back(o->AddComponent<Marker>());
+        }
+    }
+    Scene second;
+    for (int i = 0; i < 32; ++i)
+        second.CreateObject("New")->AddComponent<Marker>()->id = i;
+    for (const auto& ref : objects)
+        EXPECT_FALSE(ref);
+    for (const auto& ref : markers)
+        EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, FindObjectOfTypeTakesTheFirstActiveInCreationOrder) {
+    auto make = [&](const char* name, int id, bool active) {
+        GameObject* o = scene.CreateObject(name);
+        o->AddComponent<Marker>()->id = id;
+        o->SetActive(active);
+        return o;
+    };
+    GameObject* first = make("First", 1, true);
+    make("Hidden", 2, false);
+    make("Third", 3, true);
+    GameObject* under = scene.CreateObject("Under", &first->GetTransform());
+    under->AddComponent<Marker>()->id = 4;
+    scene.CreateObject("Plain");
+
+    auto ids = [](const std::vector<Marker*>& found) {
+        std::vector<int> result;
+        for (const Marker* m : found)
+            result.push_back(m->id);
+        return result;
+    };
+    EXPECT_EQ(scene.FindObjectOfType<Marker>()->id, 1);
+    EXPECT_THAT(ids(scene.FindObjectsOfType<Marker>()), ElementsAre(1, 3, 4));
+    EXPECT_THAT(ids(scene.FindObjectsOfType<Marker>(true)), ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(scene.FindObjectOfType<Partner>(), nullptr);
+
+    // Inactive parents hide their children; removing the first keeps the order of the rest.
+    first->SetActive(false);
+    EXPECT_EQ(scene.FindObjectOfType<Marker>()->id, 3);
+    EXPECT_EQ(scene.FindObjectOfType<Marker>(true)->id, 1);
+    scene.DestroyImmediate(first);
+    Step();
+    scene.CreateObject("Late")->AddComponent<Marker>()->id = 5;
+    EXPECT_THAT(ids(scene.FindObjectsOfType<Marker>(true)), ElementsAre(2, 3, 5));
+}
+
+TEST_F(SceneTest, InstantiateBuildsTheHierarchyAndWakesActiveComponentsInsideTheCall) {
+    Template crate("Crate", [](GameObject& root) {
+        root.AddComponent<Recorder>();
+        GameObject* lid = root.GetScene().CreateObject("Lid", &root.GetTransform());
+        lid->GetTransform().localPosition = {0, 1, 0};
+        lid->AddComponent<Recorder>();
+        GameObject* hidden = root.GetScene().CreateObject("Hidden", &root.GetTransform());
+        hidden->SetActive(false);
+        hidden->AddComponent<Recorder>();
+        // Nothing wakes while the hierarchy is half built.
+        EXPECT_THAT(Seen(), IsEmpty());
+    });
+    GameObject* shelf = scene.CreateObject("Shelf");
+    shelf->GetTransform().localPosition = {10, 0, 0};
+    shelf->GetTransform().localRotation = Quaternion::Euler(0, 90, 0);
+    shelf->GetTransform().localScale = {2, 2, 2};
+    const Quaternion tilt = Quaternion::Euler(0, 0, 90);
+
+    GameObject* made = scene.Instantiate(crate, {10, 0, 5}, tilt, &shelf->GetTransform());
+    ASSERT_NE(made, nullptr);
+    EXPECT_THAT(TakeSeen(),
+                ElementsAre("Crate:Awake", "Crate:OnEnable", "Lid:Awake", "Lid:OnEnable"));
+    EXPECT_EQ(made->name, "Crate");
+    EXPECT_EQ(made->GetTransform().Parent(), &shelf->GetTransform());
+    ExpectNear(made->GetTransform().Position(), {10, 0, 5});
+    EXPECT_EQ(made->GetTransform().Rotation(), tilt);
+    engine::Transform* lid = made->GetTransform().Find("Lid");
+    ASSERT_NE(lid, nullptr);
+    ExpectNear(lid->Position(), made->GetTransform().TransformPoint({0, 1, 0}));
+
+    // The inactive child wakes on its first activation, and only then.
+    Step();
+    EXPECT_THAT(Only(TakeSeen(), "Start"), ElementsAre("Crate:Start", "Lid:Start"));
+    GameObject& hidden = made->GetTransform().Find("Hidden")->GetGameObject();
+    hidden.SetActive(true);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Hidden:Awake", "Hidden:OnEnable"));
+    hidden.SetActive(false);
+    hidden.SetActive(true);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Hidden:OnDisable", "Hidden:OnEnable"));
+}
+
+TEST_F(SceneTest, StartRunsOnceBeforeTheFirstUpdateInTheNextFrame) {
+    Template spark("Spark", [](GameObject& root) { root.AddComponent<Recorder>(); });
+    GameObject* spawner = scene.CreateObject("Spawner");
+    auto* recorder = spawner->AddComponent<Recorder>();
+    recorder->onUpdate = [&](Recorder& self) {
+        if (self.updates == 1) scene.Instantiate(spark, {}, {});
+    };
+    EXPECT_THAT(TakeSeen(), ElementsAre("Spawner:Awake", "Spawner:OnEnable"));
+
+    Step();
+    EXPECT_THAT(TakeSeen(),
+                ElementsAre("Spawner:Start", "Spawner:Update", "Spark:Awake", "Spark:OnEnable"));
+    Step();
+    EXPECT_THAT(TakeSeen(), ElementsAre("Spark:Start", "Spawner:Update", "Spark:Update"));
+    Step();
+    EXPECT_THAT(TakeSeen(), ElementsAre("Spawner:Update", "Spark:Update"));
+}
+
+TEST_F(SceneTest, DeactivationDisablesTheSubtreeAndStopsItsRoutines) {
+    GameObject* parent = scene.CreateObject("Parent");
+    auto* parentRecorder = parent->AddComponent<Recorder>();
+    GameObject* child = scene.CreateObject("Child", &parent->GetTransform());
+    auto* childRecorder = child->AddComponent<Recorder>();
+    GameObject* sleeper = scene.CreateObject("Sleeper", &parent->GetTransform());
+    sleeper->AddComponent<Recorder>();
+    sleeper->SetActive(false);
+    auto forever = []() -> engine::Routine {
+        for (;;)
+            co_await engine::NextFrame{};
+    };
+    parentRecorder->StartRoutine(forever());
+    childRecorder->StartRoutine(forever());
+    Step();
+    TakeSeen();
+
+    parent->SetActive(false);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Parent:OnDisable", "Child:OnDisable"));
+    EXPECT_EQ(parentRecorder->RunningRoutineCount(), 0u);
+    EXPECT_EQ(childRecorder->RunningRoutineCount(), 0u);
+    Step(3);
+    EXPECT_THAT(TakeSeen(), IsEmpty());
+
+    // Back on: enabled again, but never woken or started twice; the inactive child stays asleep.
+    parent->SetActive(true);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Parent:OnEnable", "Child:OnEnable"));
+    Step();
+    EXPECT_THAT(TakeSeen(), ElementsAre("Parent:Update", "Child:Update"));
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
+    GameObject* killer = scene.CreateObject("Killer");
+    auto* killerRecorder = killer->AddComponent<Recorder>();
+    killerRecorder->recordUpdates = false;
+    GameObject* target = scene.CreateObject("Target");
+    auto* targetRecorder = target->AddComponent<Recorder>();
+    GameObject* kid = scene.CreateObject("Kid", &target->GetTransform());
+    kid->AddComponent<Recorder>()->recordUpdates = false;
+    Ref<GameObject> targetRef(target), kidRef(kid);
+    Step();
+
+    bool targetSeenAfterDestroy = false;
+    killerRecorder->onUpdate = [&](Recorder&) { scene.Destroy(targetRef.Get()); };
+    targetRecorder->onUpdate = [&](Recorder&) {
+        targetSeenAfterDestroy = static_cast<bool>(targetRef);
+    };
+    TakeSeen();
+    Step();
+    EXPECT_TRUE(targetSeenAfterDestroy);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Target:Update", "Target:OnDisable", "Kid:OnDisable",
+                                        "Target:OnDestroy", "Kid:OnDestroy"));
+    EXPECT_FALSE(targetRef);
+    EXPECT_FALSE(kidRef);
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+}
+
+TEST_F(SceneTest, DestroyWithADelayWaitsForThatMuchGameTime) {
+    GameObject* object = scene.CreateObject("Fuse");
+    Ref<GameObject> ref(object);
+    scene.Destroy(object, 0.5f);
+
+    Clock().SetTimeScale(0);
+    Step(60);
+    EXPECT_TRUE(ref) << "game time stood still";
+    Clock().SetTimeScale(1);
+    Step(29);
+    EXPECT_TRUE(ref);
+    Step();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, DestroyImmediateRemovesTheObjectAndItsChildrenAtOnce) {
+    GameObject* root = scene.CreateObject("Root");
+    GameObject* arm = scene.CreateObject("Arm", &root->GetTransform());
+    arm->AddComponent<Marker>();
+    GameObject* hand = scene.CreateObject("Hand", &arm->GetTransform());
+    hand->AddComponent<Recorder>();
+    Ref<GameObject> armRef(arm), handRef(hand);
+    TakeSeen();
+
+    scene.DestroyImmediate(arm);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Hand:OnDisable", "Hand:OnDestroy"));
+    EXPECT_FALSE(armRef);
+    EXPECT_FALSE(handRef);
+    EXPECT_EQ(root->GetTransform().ChildCount(), 0u);
+    EXPECT_EQ(root->GetTransform().Find("Arm"), nullptr);
+    EXPECT_EQ(scene.FindObjectOfType<Marker>(), nullptr);
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+
+    // A component never woken (inactive all along) gets no OnDisable or OnDestroy.
+    GameObject* asleep = scene.CreateObject("Asleep");
+    asleep->SetActive(false);
+    asleep->AddComponent<Recorder>();
+    scene.DestroyImmediate(asleep);
+    EXPECT_THAT(TakeSeen(), IsEmpty());
+}
+
+TEST_F(SceneTest, LoadReplacesTheSceneButKeepsObjectsKeptAcrossLoads) {
+    auto build = [](Scene& s) {
+        GameObject* level = s.CreateObject("Level");
+        level->AddComponent<Recorder>();
+        s.CreateObject("Tile", &level->GetTransform())->AddComponent<Marker>();
+    };
+    GameObject* keeper = scene.CreateObject("Keeper");
+    keeper->AddComponent<Recorder>()->recordUpdates = false;
+    keeper->KeepAcrossLoads();
+    Ref<GameObject> keeperRef(keeper);
+
+    scene.Load(build);
+    Ref<GameObject> firstLevel(scene.FindRoot("Level"));
+    ASSERT_TRUE(firstLevel);
+    Step();
+    TakeSeen();
+
+    scene.Load(build);
+    EXPECT_THAT(TakeSeen(),
+                ElementsAre("Level:OnDisable", "Level:OnDestroy", "Level:Awake", "Level:OnEnable"));
+    EXPECT_FALSE(firstLevel);
+    ASSERT_NE(scene.FindRoot("Level"), nullptr);
+    EXPECT_EQ(scene.FindRoot("Keeper"), keeper);
+
+    scene.Unload();
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+    EXPECT_EQ(scene.FindRoot("Level"), nullptr);
+    EXPECT_EQ(scene.FindObjectOfType<Marker>(), nullptr);
+    EXPECT_TRUE(keeperRef);
+
+    scene.Load(build);
+    Step();
+    EXPECT_THAT(Only(TakeSeen(), "Start"), ElementsAre("Level:Start"));
+    EXPECT_EQ(scene.ObjectCount(), 3u);
+    EXPECT_TRUE(keeperRef);
+}
+
+TEST_F(SceneTest, AKeptObjectReloadingFromUpdateLeavesOtherObjectsTheirUpdate) {
+    auto build = [](Scene& s) {
+        s.CreateObject("Level")->AddComponent<Recorder>()->recordUpdates = false;
+    };
+    scene.Load(build);
+    GameObject* director = scene.CreateObject("Director");
+    director->KeepAcrossLoads();
+    auto* directorRecorder = director->AddComponent<Recorder>();
+    directorRecorder->recordUpdates = false;
+    GameObject* hud = scene.CreateObject("Hud");
+    hud->KeepAcrossLoads();
+    auto* hudRecorder = hud->AddComponent<Recorder>();
+    hudRecorder->recordUpdates = false;
+    Step();
+    ASSERT_EQ(hudRecorder->updates, 1);
+
+    directorRecorder->onUpdate = [&](Recorder&) { scene.Load(build); };
+    Step();
+    EXPECT_EQ(hudRecorder->updates, 2);
+    EXPECT_EQ(directorRecorder->updates, 2);
+    EXPECT_EQ(scene.ObjectCount(), 3u);
+}
+
+TEST_F(SceneTest, ABatchDefersHooksToItsOutermostEndInOrder) {
+    scene.BeginBatch();
+    scene.CreateObject("A")->AddComponent<Recorder>();
+    scene.BeginBatch();
+    scene.CreateObject("B")->AddComponent<Recorder>();
+    scene.EndBatch();
+    EXPECT_THAT(Seen(), IsEmpty()) << "an inner batch end runs nothing";
+    GameObject* late = scene.CreateObject("Late");
+    late->SetActive(false);
+    late->AddComponent<Recorder>();
+    late->SetActive(true);
+    scene.EndBatch();
+    EXPECT_THAT(TakeSeen(), ElementsAre("A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable",
+                                        "Late:Awake", "Late:OnEnable"));
+
+    // Load builds in one batch, so an Awake sees components added after it.
+    scene.Load([](Scene& s) {
+        s.CreateObject("Eyes")->AddComponent<Looker>();
+        s.CreateObject("Friend")->AddComponent<Partner>();
+    });
+    EXPECT_THAT(Only(TakeSeen(), "Awake"), ElementsAre("Looker:Awake"));
+    EXPECT_TRUE(scene.FindObjectOfType<Looker>()->sawPartner);
+}
+
+TEST_F(SceneTest, PauseReachesOnlyActiveEnabledComponents) {
+    scene.CreateObject("On")->AddComponent<Recorder>()->recordUpdates = false;
+    GameObject* off = scene.CreateObject("Off");
+    off->AddComponent<Recorder>();
+    GameObject* disabled = scene.CreateObject("Disabled");
+    disabled->AddComponent<Recorder>()->recordUpdates = false;
+    Step();
+    off->SetActive(false);
+    disabled->GetComponent<Recorder>()->enabled = false;
+    TakeSeen();
+
+    scene.SetPaused(true);
+    scene.SetPaused(false);
+    EXPECT_THAT(TakeSeen(), ElementsAre("On:Pause", "On:Resume"));
+}
+
+}  // namespace
+}  // namespace enginetest
