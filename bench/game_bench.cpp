@@ -69,6 +69,22 @@ void BM_BuildAndClearLargestBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndClearLargestBoard)->Unit(benchmark::kMicrosecond);
 
+// The build alone; the clear and the end-of-frame destruction are left out of the timing.
+void BM_BuildLargestBoard(benchmark::State& state) {
+    Game g(78);
+    game::CreateMap* board = game::CreateMap::Instance();
+    const game::LevelGrid& grid = game::LevelDB::Instance()->GetLevel(78);
+    engine::Scene& scene = g.session->GetScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        board->ClearBoard();
+        scene.FlushDestroyed();
+        state.ResumeTiming();
+        board->BuildBoard(grid);
+    }
+}
+BENCHMARK(BM_BuildLargestBoard)->Unit(benchmark::kMicrosecond);
+
 // One frame with the ball rolling on level 80.
 void BM_FrameWhileRolling(benchmark::State& state) {
     Game g(79);

@@ -13,10 +13,10 @@ struct Table {
     std::size_t live = 0;
 };
 
-Table& GetTable() {
-    static Table table;
-    return table;
-}
+// A plain global: Resolve runs on every handle access, and objects are never made before main.
+Table table;
+
+Table& GetTable() { return table; }
 
 }  // namespace
 

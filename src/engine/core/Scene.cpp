@@ -123,6 +123,11 @@ void Scene::EndBatch() {
         Component* c = ref.Get();
         if (c && c->GetGameObject().ActiveInHierarchy()) Activate(*c);
     }
+    // Hand the storage back for the next batch; a board build opens hundreds of them.
+    if (batchAdded_.empty()) {
+        added.clear();
+        batchAdded_.swap(added);
+    }
 }
 
 void Scene::Destroy(GameObject* object) {

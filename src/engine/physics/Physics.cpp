@@ -49,8 +49,10 @@ std::optional<float> IntersectBox(const BoxCollider& box, Vector3 origin, Vector
 void BoxCollider::OnEnable() { ActiveColliders().push_back(this); }
 
 void BoxCollider::OnDisable() {
+    // Newest first: a board's pieces go in reverse order of their making.
     auto& all = ActiveColliders();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    auto it = std::find(all.rbegin(), all.rend(), this);
+    if (it != all.rend()) all.erase(std::next(it).base());
 }
 
 std::optional<RaycastHit> Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
