@@ -1,6 +1,9 @@
 #include "app/Autoplay.h"
 
+#include <fstream>
+
 #include "engine/core/GameObject.h"
+#include "engine/services/Trace.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelDB.h"
 #include "game/play/PlayerMove.h"
@@ -21,6 +24,14 @@ engine::Vector2 SwipeOf(levels::Dir d) {
     case levels::Dir::Down: return {0, -kSwipePixels};
     }
     return {};
+}
+
+// Resident memory of this process in KiB, for the soak figures; 0 where /proc is not there.
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * 4;
 }
 
 bool Visible(const BuiltScene& built, std::string_view role) {
@@ -59,6 +70,10 @@ void Autoplayer::Frame() {
         if (waitingForWin_) {
             waitingForWin_ = false;
             ++completed_;
+            engine::Trace::Emit("autoplay", {{"completed", completed_},
+                                             {"objects", static_cast<std::int64_t>(engine::ObjectTable::LiveCount())},
+                                             {"sceneObjects", static_cast<std::int64_t>(session_.GetScene().ObjectCount())},
+                                             {"rssKiB", static_cast<std::int64_t>(ResidentKiB())}});
             if (--remaining_ <= 0) return;
         }
         session_.Press("nextButton");
