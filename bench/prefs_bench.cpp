@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // A store on a fresh directory under the system temp folder, removed afterwards. Write figures
 // depend on that folder's file system: every Set waits for an fsync.
 class TempStore {
-  public:
+public:
     TempStore() {
         std::string pattern = (fs::temp_directory_path() / "rollpaint-prefs-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return;
@@ -35,7 +35,7 @@ class TempStore {
 
     engine::SqlitePrefs* get() const { return store_.get(); }
 
-  private:
+private:
     fs::path dir_;
     std::unique_ptr<engine::SqlitePrefs> store_;
 };

@@ -86,7 +86,7 @@ bool ReadIndex(int fd, std::int32_t* index) {
 }
 
 class SqlitePrefsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "rollpaint-prefs-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

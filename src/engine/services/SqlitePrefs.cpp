@@ -302,7 +302,7 @@ int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 
 // Leaves a kept statement ready for its next use and drops the borrowed key and value text.
 class StatementReset {
-  public:
+public:
     explicit StatementReset(sqlite3_stmt* stmt) : stmt_(stmt) {}
     StatementReset(const StatementReset&) = delete;
     StatementReset& operator=(const StatementReset&) = delete;
@@ -311,7 +311,7 @@ class StatementReset {
         sqlite3_clear_bindings(stmt_);
     }
 
-  private:
+private:
     sqlite3_stmt* stmt_;
 };
 

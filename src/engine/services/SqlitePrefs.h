@@ -19,7 +19,7 @@ namespace engine {
 // the game may share the file; a copy waits a few seconds for another's write before giving up.
 // One instance is used from one thread at a time.
 class SqlitePrefs final : public Prefs {
-  public:
+public:
     // Opens directory/save.db, creating the directory and the file as needed. A file that is not a
     // usable save is renamed aside (save.db.corrupt-<date>-<time>, with its -wal and -shm files),
     // one error line says so, and a fresh store is started. Returns nullptr, with the reason in
@@ -43,7 +43,7 @@ class SqlitePrefs final : public Prefs {
     void SetFloat(std::string_view key, float value) override;
     void SetText(std::string_view key, std::string_view value) override;
 
-  private:
+private:
     SqlitePrefs(std::filesystem::path file, sqlite3* db, sqlite3_stmt* select,
                 sqlite3_stmt* upsert);
 
