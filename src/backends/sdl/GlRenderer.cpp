@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 namespace backends {
 namespace {
 
-constexpr int kSkinWidth = 512;
-constexpr int kSkinHeight = 256;
-constexpr int kIconCell = 128;
+// Enough for a ball a few hundred pixels wide; more only costs start-up time and memory.
+constexpr int kSkinWidth = 256;
+constexpr int kSkinHeight = 128;
+constexpr int kIconCell = 96;
 constexpr int kIconColumns = 8;
 constexpr int kIconRows = (kIconSlots + kIconColumns - 1) / kIconColumns;
 
@@ -65,6 +67,8 @@ uniform mediump sampler2D uShade;
 uniform vec4 uShadeRect;
 uniform vec2 uShadeOffset;
 uniform float uHasShade;
+uniform vec4 uBalls[4];
+uniform int uBallCount;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
@@ -94,6 +98,12 @@ void main() {
             float near = texture(uShade, uv).r;
             float shadow = texture(uShade, uv + uShadeOffset).r;
             color *= 1.0 - 0.14 * near - 0.16 * shadow;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uBallCount) break;
+            vec4 ball = uBalls[i];
+            float s = 1.0 - smoothstep(0.0, 1.0, length(vWorld.xz - ball.xy) / ball.z);
+            color *= 1.0 - ball.w * s * s;
         }
     } else if (uMode == 2) {
         vec3 albedo = vColor;
@@ -369,6 +379,13 @@ void GlRenderer::BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices
 }
 
 bool GlRenderer::Init(int samples, std::string* error) {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (!version || std::sscanf(version, "OpenGL ES %d", &major) != 1 || major < 3) {
+        if (error)
+            *error = std::string("OpenGL ES 3.0 is needed, got ") + (version ? version : "?");
+        return false;
+    }
     std::string renderer = reinterpret_cast<const char*>(
         glGetString(GL_RENDERER) ? glGetString(GL_RENDERER) : reinterpret_cast<const GLubyte*>(""));
     bool software = renderer.find("llvmpipe") != std::string::npos ||
@@ -383,12 +400,14 @@ bool GlRenderer::Init(int samples, std::string* error) {
         !Link(kUiVertex, kUiFragment, uiProgram_.id, error)) {
         return false;
     }
+    // Every program is built now; the compiler's tables (megabytes) can go.
+    glReleaseShaderCompiler();
     auto uniforms = [](Program& p, std::initializer_list<const char*> names) {
         for (const char* name : names)
             p.uniforms.push_back(glGetUniformLocation(p.id, name));
     };
     uniforms(meshProgram_, {"uViewProj", "uMode", "uLight", "uEye", "uSkins", "uShade",
-                            "uShadeRect", "uShadeOffset", "uHasShade"});
+                            "uShadeRect", "uShadeOffset", "uHasShade", "uBalls", "uBallCount"});
     uniforms(spriteProgram_, {"uViewProj"});
     uniforms(uiProgram_, {"uScreen", "uAtlasGrid", "uIcons", "uText"});
     glUseProgram(meshProgram_.id);
@@ -505,8 +524,14 @@ void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInsta
     auto upload = [this](int layer) {
         Pixels skin =
             MakeSkin(skinNames_[static_cast<std::size_t>(layer)], kSkinWidth, kSkinHeight);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, kSkinWidth, kSkinHeight, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, skin.data.data());
+        // Mipmaps made here: the driver's own generation is a slow first-use path on software
+        // rasterisers.
+        for (int level = 0;; ++level) {
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, skin.width, skin.height, 1,
+                            GL_RGBA, GL_UNSIGNED_BYTE, skin.data.data());
+            if (skin.width == 1 && skin.height == 1) break;
+            skin = HalfSize(skin);
+        }
     };
     auto allocate = [this, &upload](int layers) {
         if (skins_) glDeleteTextures(1, &skins_);
@@ -525,7 +550,6 @@ void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInsta
             if (!skinNames_[static_cast<std::size_t>(i)].empty()) upload(i);
         }
     };
-    bool changed = false;
     for (std::size_t i = 0; i < spheres.size(); ++i) {
         const std::string& name = scene.sphereSkins[i];
         if (name.empty()) {
@@ -551,12 +575,10 @@ void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInsta
             glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
             skinNames_[static_cast<std::size_t>(layer)] = name;
             upload(layer);
-            changed = true;
         }
         skinUsed_[static_cast<std::size_t>(layer)] = frameCounter_;
         spheres[i].extra[0] = static_cast<float>(layer);
     }
-    if (changed) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
 }
 
 void GlRenderer::UpdateWallShade(const WallShade& shade) {
@@ -612,6 +634,12 @@ void GlRenderer::DrawMeshes(const SceneFrame& scene) {
         glUniform1f(u[8], 0);
     }
 
+    glUniform1i(u[10], static_cast<GLint>(scene.ballShadows.size()));
+    if (!scene.ballShadows.empty()) {
+        glUniform4fv(u[9], static_cast<GLsizei>(scene.ballShadows.size()),
+                     scene.ballShadows.front().data());
+    }
+
     for (int kind = 0; kind < kMeshKinds; ++kind) {
         const std::vector<MeshInstance>* instances = &scene.meshes[static_cast<std::size_t>(kind)];
         if (instances->empty()) continue;
@@ -639,10 +667,7 @@ void GlRenderer::DrawMeshes(const SceneFrame& scene) {
 }
 
 void GlRenderer::DrawSprites(const SceneFrame& scene) {
-    spriteScratch_.clear();
-    spriteScratch_.insert(spriteScratch_.end(), scene.shadows.begin(), scene.shadows.end());
-    spriteScratch_.insert(spriteScratch_.end(), scene.particles.begin(), scene.particles.end());
-    if (spriteScratch_.empty()) return;
+    if (scene.particles.empty()) return;
     glUseProgram(spriteProgram_.id);
     glUniformMatrix4fv(spriteProgram_.uniforms[0], 1, GL_FALSE, scene.viewProjection.m.data());
     glEnable(GL_DEPTH_TEST);
@@ -650,8 +675,9 @@ void GlRenderer::DrawSprites(const SceneFrame& scene) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(sprites_.vao);
-    UploadInstances(sprites_, spriteScratch_.data(), spriteScratch_.size(), sizeof(SpriteInstance));
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(spriteScratch_.size()));
+    UploadInstances(sprites_, scene.particles.data(), scene.particles.size(),
+                    sizeof(SpriteInstance));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(scene.particles.size()));
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
 }

@@ -77,7 +77,6 @@ class GlRenderer {
     std::array<MeshBuffers, kMeshKinds> meshes_{};
     MeshBuffers sprites_, uiQuads_;
     std::vector<MeshInstance> sphereScratch_;
-    std::vector<SpriteInstance> spriteScratch_;
     std::vector<float> uiScratch_;
 
     // Ball skins live in one texture array so every sphere is still a single draw.

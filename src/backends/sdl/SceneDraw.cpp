@@ -216,7 +216,7 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
     for (auto& list : frame.meshes)
         list.clear();
     frame.sphereSkins.clear();
-    frame.shadows.clear();
+    frame.ballShadows.clear();
     frame.particles.clear();
     frame.hasCamera = false;
 
@@ -269,22 +269,14 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
         }
     }
 
-    // A soft contact shadow under each ball, on the floor when there is one, nudged away from
-    // the light.
+    // A soft contact shadow under each ball, nudged away from the light as the ball rises.
     Vector3 light = Normalized(kLightFrom);
     for (const Ball& ball : balls) {
-        float y = floorTop > -1e29f ? floorTop + 0.004f : ball.center.y - ball.radius;
-        float height = std::max(0.0f, ball.center.y - y);
-        float offset = height * 0.35f;
-        float r = ball.radius * 1.15f;
-        SpriteInstance s;
-        s.center = {ball.center.x - light.x * offset, y, ball.center.z - light.z * offset};
-        s.axisX = {r, 0, 0};
-        s.axisY = {0, 0, r};
-        s.roundness = 1;
-        s.softness = 1;
-        s.color = {0.05f, 0.05f, 0.12f, 0.30f};
-        frame.shadows.push_back(s);
+        if (frame.ballShadows.size() == kMaxBallShadows) break;
+        float ground = floorTop > -1e29f ? floorTop : ball.center.y - ball.radius;
+        float offset = std::max(0.0f, ball.center.y - ground) * 0.35f;
+        frame.ballShadows.push_back({ball.center.x - light.x * offset,
+                                     ball.center.z - light.z * offset, ball.radius * 1.2f, 0.3f});
     }
 
     UpdateWallShade(frame.meshes[0], frame.wallShade);

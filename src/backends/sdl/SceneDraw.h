@@ -24,8 +24,8 @@ struct MeshInstance {
     std::array<float, 4> extra{-1, 0, 0, 0};
 };
 
-// A flat quad given by its centre and two half-axes, for particles and soft shadows. Corners are
-// rounded by roundness (1 = a disc); softness blurs the edge toward the centre (1 = all soft).
+// A flat quad given by its centre and two half-axes, for particles. Corners are rounded by
+// roundness (1 = a disc); softness blurs the edge toward the centre (1 = all soft).
 struct SpriteInstance {
     std::array<float, 3> center{};
     float softness = 0;
@@ -52,6 +52,8 @@ enum class MeshKind { Cube = 0, Tile = 1, Sphere = 2, Pillar = 3 };
 inline constexpr int kMeshKinds = 4;
 
 // Everything the 3D pass draws this frame, gathered from the scene without touching GL.
+inline constexpr std::size_t kMaxBallShadows = 4;
+
 struct SceneFrame {
     bool hasCamera = false;
     engine::Color clear{0, 0, 0, 1};
@@ -61,7 +63,8 @@ struct SceneFrame {
     engine::Vector3 cameraUp{0, 1, 0};
     std::array<std::vector<MeshInstance>, kMeshKinds> meshes;
     std::vector<std::string> sphereSkins;  // texture name of each sphere instance, same order
-    std::vector<SpriteInstance> shadows;
+    // Soft contact shadows the floor darkens under, one per ball: x, z, radius, strength.
+    std::vector<std::array<float, 4>> ballShadows;
     std::vector<SpriteInstance> particles;
     WallShade wallShade;
     bool floorShadeValid = false;

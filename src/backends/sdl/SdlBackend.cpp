@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 
 #include "backends/sdl/GlRenderer.h"
@@ -142,6 +145,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game's setting decides whether the screen stays on, not SDL's default.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Font look-up needs no window; it runs on a worker while the display and GL come up.
+    auto text = std::make_unique<TextCache>();
+    text->Prefetch();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("no display (") + SDL_GetError() + ")");
     auto impl = std::make_unique<Impl>();
@@ -176,8 +182,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     if (!impl->renderer->Init(options.samples, &glError))
         return fail("OpenGL ES 3.0 set-up failed: " + glError);
     GlRenderer* renderer = impl->renderer.get();
-    impl->text = std::make_unique<TextCache>(
-        [renderer](unsigned texture) { renderer->ReleaseTexture(texture); });
+    text->SetTextureRelease([renderer](unsigned texture) { renderer->ReleaseTexture(texture); });
+    impl->text = std::move(text);
     impl->ui = std::make_unique<UiRenderer>(*impl->text);
     impl->UpdateSizes();
 
@@ -335,6 +341,10 @@ void SdlBackend::Present(engine::Scene&) {
     SDL_GL_SwapWindow(s.window);
     if (!s.presentedOnce) {
         s.presentedOnce = true;
+#ifdef __GLIBC__
+        // Shader compilation and font loading leave a lot of freed heap behind; give it back.
+        malloc_trim(0);
+#endif
     } else if (!s.lateStartDone) {
         s.LateStart();
     }

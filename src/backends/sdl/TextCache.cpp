@@ -50,9 +50,6 @@ std::string KeyOf(const std::string& text, int pixelSize, bool bold, int wrapWid
 
 }  // namespace
 
-TextCache::TextCache(std::function<void(unsigned)> releaseTexture)
-    : releaseTexture_(std::move(releaseTexture)) {}
-
 TextCache::~TextCache() {
     for (auto& [key, entry] : entries_) {
         if (entry->texture && releaseTexture_) releaseTexture_(entry->texture);
@@ -62,30 +59,48 @@ TextCache::~TextCache() {
     if (ttfReady_) TTF_Quit();
 }
 
+TextCache::Faces TextCache::LookUpFaces() {
+    Faces faces;
+    if (!FcInit()) {
+        faces.problem = "fontconfig did not start";
+        return faces;
+    }
+    int weight = 0;
+    if (!MatchFace(false, faces.regular.file, faces.regular.index, weight)) {
+        faces.problem = "no font with Cyrillic found";
+        return faces;
+    }
+    if (!MatchFace(true, faces.bold.file, faces.bold.index, weight) ||
+        weight < FC_WEIGHT_DEMIBOLD) {
+        // No real bold face: embolden the regular one.
+        faces.bold = faces.regular;
+        faces.bold.syntheticBold = true;
+    }
+    // Only the file names are needed from here on.
+    FcFini();
+    return faces;
+}
+
+void TextCache::Prefetch() {
+    if (!looked_ && !lookup_.valid()) lookup_ = std::async(std::launch::async, &LookUpFaces);
+}
+
 bool TextCache::FindFonts() {
     if (looked_) return !regular_.file.empty();
     looked_ = true;
-    if (!FcInit()) {
-        std::fprintf(stderr, "rollpaint: fontconfig did not start; text is not drawn\n");
+    Faces faces = lookup_.valid() ? lookup_.get() : LookUpFaces();
+    if (!faces.problem.empty()) {
+        std::fprintf(stderr, "rollpaint: %s; text is not drawn\n", faces.problem.c_str());
         return false;
-    }
-    int weight = 0;
-    if (!MatchFace(false, regular_.file, regular_.index, weight)) {
-        std::fprintf(stderr, "rollpaint: no font with Cyrillic found; text is not drawn\n");
-        return false;
-    }
-    if (!MatchFace(true, bold_.file, bold_.index, weight) || weight < FC_WEIGHT_DEMIBOLD) {
-        // No real bold face: embolden the regular one.
-        bold_ = regular_;
-        bold_.syntheticBold = true;
     }
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "rollpaint: SDL_ttf did not start (%s); text is not drawn\n",
                      TTF_GetError());
-        regular_.file.clear();
         return false;
     }
     ttfReady_ = true;
+    regular_ = faces.regular;
+    bold_ = faces.bold;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <list>
 #include <memory>
 #include <string>
@@ -29,12 +30,17 @@ struct TextImage {
 // per pixel size, and entries unused for a while are dropped.
 class TextCache {
   public:
-    // releaseTexture frees a texture the renderer recorded in an entry being dropped.
-    explicit TextCache(std::function<void(unsigned)> releaseTexture);
+    TextCache() = default;
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
+    // release frees a texture the renderer recorded in an entry being dropped.
+    void SetTextureRelease(std::function<void(unsigned)> release) {
+        releaseTexture_ = std::move(release);
+    }
+    // Starts looking up the font files on a worker thread, so it overlaps other start-up work.
+    void Prefetch();
     // The text laid out in at most wrapWidth pixels a line, or nullptr when there is nothing to
     // draw or no font.
     TextImage* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
@@ -57,6 +63,12 @@ class TextCache {
         _TTF_Font* font;
     };
 
+    struct Faces {
+        FontFace regular;
+        FontFace bold;
+        std::string problem;  // why there is no font, or empty
+    };
+    static Faces LookUpFaces();
     bool FindFonts();
     _TTF_Font* FontFor(int pixelSize, bool bold);
     static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text, int wrap,
@@ -64,6 +76,7 @@ class TextCache {
 
     std::function<void(unsigned)> releaseTexture_;
     bool looked_ = false;
+    std::future<Faces> lookup_;
     bool ttfReady_ = false;
     FontFace regular_;
     FontFace bold_;

@@ -298,12 +298,6 @@ float SkinField(SkinPattern pattern, P3 p) {
     return -1;
 }
 
-P3 SphereDirection(float u, float v) {
-    float lon = u * 2 * kPi;
-    float lat = (v - 0.5f) * kPi;
-    return {std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
-}
-
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
@@ -337,27 +331,61 @@ Pixels MakeSkin(std::string_view name, int width, int height) {
     SkinRecipe recipe = ParseSkin(name).value_or(SkinRecipe{});
     Pixels out{width, height, 4,
                std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-    auto field = [&](int x, int y) {
-        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-        return SkinField(recipe.pattern, SphereDirection(u, v));
-    };
+    // The field once per texel plus one extra row and column, for the antialiasing slope.
+    std::vector<float> cosLon(static_cast<std::size_t>(width) + 1), sinLon(cosLon.size());
+    for (int x = 0; x <= width; ++x) {
+        float lon = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2 * kPi;
+        cosLon[static_cast<std::size_t>(x)] = std::cos(lon);
+        sinLon[static_cast<std::size_t>(x)] = std::sin(lon);
+    }
+    const auto stride = static_cast<std::size_t>(width) + 1;
+    std::vector<float> field(stride * (static_cast<std::size_t>(height) + 1), -1.0f);
+    if (recipe.pattern != SkinPattern::Plain) {
+        for (int y = 0; y <= height; ++y) {
+            float lat = ((static_cast<float>(y) + 0.5f) / static_cast<float>(height) - 0.5f) * kPi;
+            float cosLat = std::cos(lat), sinLat = std::sin(lat);
+            for (int x = 0; x <= width; ++x) {
+                P3 p{cosLat * cosLon[static_cast<std::size_t>(x)], sinLat,
+                     cosLat * sinLon[static_cast<std::size_t>(x)]};
+                field[static_cast<std::size_t>(y) * stride + x] = SkinField(recipe.pattern, p);
+            }
+        }
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            float f = field(x, y);
+            const float* f = &field[static_cast<std::size_t>(y) * stride + x];
             // Antialias over one texel using the field's change to the neighbouring texels.
-            float change = std::fabs(field(x + 1, y) - f) + std::fabs(field(x, y + 1) - f) + 1e-6f;
+            float change = std::fabs(f[1] - f[0]) + std::fabs(f[stride] - f[0]) + 1e-6f;
             float t = recipe.pattern == SkinPattern::Plain
                           ? 0.0f
-                          : std::clamp(0.5f + f / change, 0.0f, 1.0f);
-            Color c{recipe.base.r + (recipe.accent.r - recipe.base.r) * t,
-                    recipe.base.g + (recipe.accent.g - recipe.base.g) * t,
-                    recipe.base.b + (recipe.accent.b - recipe.base.b) * t, 1};
+                          : std::clamp(0.5f + f[0] / change, 0.0f, 1.0f);
             std::uint8_t* px = &out.data[(static_cast<std::size_t>(y) * width + x) * 4];
-            px[0] = ToByte(c.r);
-            px[1] = ToByte(c.g);
-            px[2] = ToByte(c.b);
+            px[0] = ToByte(recipe.base.r + (recipe.accent.r - recipe.base.r) * t);
+            px[1] = ToByte(recipe.base.g + (recipe.accent.g - recipe.base.g) * t);
+            px[2] = ToByte(recipe.base.b + (recipe.accent.b - recipe.base.b) * t);
             px[3] = 255;
+        }
+    }
+    return out;
+}
+
+Pixels HalfSize(const Pixels& image) {
+    Pixels out{std::max(1, image.width / 2), std::max(1, image.height / 2), image.channels, {}};
+    out.data.resize(static_cast<std::size_t>(out.width) * out.height * out.channels);
+    const int channels = image.channels;
+    for (int y = 0; y < out.height; ++y) {
+        int y0 = std::min(y * 2, image.height - 1), y1 = std::min(y * 2 + 1, image.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            int x0 = std::min(x * 2, image.width - 1), x1 = std::min(x * 2 + 1, image.width - 1);
+            for (int k = 0; k < channels; ++k) {
+                auto at = [&](int px, int py) {
+                    return image
+                        .data[(static_cast<std::size_t>(py) * image.width + px) * channels + k];
+                };
+                int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                out.data[(static_cast<std::size_t>(y) * out.width + x) * channels + k] =
+                    static_cast<std::uint8_t>((sum + 2) / 4);
+            }
         }
     }
     return out;

@@ -33,6 +33,8 @@ std::optional<SkinRecipe> ParseSkin(std::string_view name);
 // is evaluated on the sphere itself, so dots stay round and nothing pinches at the poles. A
 // name that is no recipe gives plain white.
 Pixels MakeSkin(std::string_view name, int width, int height);
+// The next mipmap level: half the size (at least 1), each texel the mean of four.
+Pixels HalfSize(const Pixels& image);
 
 enum class Icon {
     Gear,
