@@ -138,6 +138,15 @@ void RoutineRunner::ResumeDue(const Clock& clock) {
     Sweep();
 }
 
+void RoutineRunner::Clear() {
+    // As in Sweep, the frames go from a list moved out first: their destructors may start
+    // routines, which the next round clears.
+    while (!entries_.empty()) {
+        std::vector<Entry> dead;
+        dead.swap(entries_);
+    }
+}
+
 void RoutineRunner::Sweep() {
     if (depth_ > 0) return;
     // Moving the finished entries out first lets a frame's destructors start routines safely.

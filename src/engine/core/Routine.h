@@ -79,7 +79,7 @@ public:
     // Resumes every routine whose wait is over, then destroys finished and stopped frames.
     void ResumeDue(const Clock& clock);
     // Destroys every routine frame now. Never call while Busy().
-    void Clear() { entries_.clear(); }
+    void Clear();
     // True while one of this runner's routines is executing.
     bool Busy() const { return depth_ > 0; }
 
