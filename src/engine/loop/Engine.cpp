@@ -1,20 +1,29 @@
 #include "engine/loop/Engine.h"
 
+#include <atomic>
+
 #include "engine/audio/Audio.h"
 
 namespace engine {
 namespace {
 
-Engine* currentEngine = nullptr;
+// Read by services on their own threads.
+std::atomic<Engine*> currentEngine{nullptr};
 
 }  // namespace
 
 Engine::Engine(Scene& scene, Backend& backend) : scene_(scene), backend_(backend) {
-    currentEngine = this;
+    currentEngine.store(this);
     scene_.MakeCurrent();
 }
 
-Engine* Engine::Current() { return currentEngine; }
+Engine::~Engine() {
+    // Services take a null engine to mean "no loop, run it here"; a gone one must not stay current.
+    Engine* self = this;
+    currentEngine.compare_exchange_strong(self, nullptr);
+}
+
+Engine* Engine::Current() { return currentEngine.load(); }
 
 void Engine::PostToMainThread(std::function<void()> f) {
     std::lock_guard lock(queueMutex_);

@@ -15,8 +15,12 @@ namespace engine {
 class Engine {
 public:
     Engine(Scene& scene, Backend& backend);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
-    // The running engine, for services that post work to the main thread.
+    // The running engine, for services that post work to the main thread; nullptr once it is
+    // destroyed. Safe from any thread.
     static Engine* Current();
 
     Scene& GetScene() { return scene_; }
