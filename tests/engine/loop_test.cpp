@@ -189,6 +189,34 @@ TEST(LoopRunTest, RunStopsOnQuitOrAfterMaxFrames) {
     Seen().clear();
 }
 
+TEST(LoopCurrentTest, TheCurrentEngineReadsNullOnceItIsGoneAndIsSafeToReadFromAnyThread) {
+    {
+        engine::Scene scene;
+        backends::HeadlessBackend backend;
+        engine::Engine loop(scene, backend);
+        EXPECT_EQ(engine::Engine::Current(), &loop);
+    }
+    EXPECT_EQ(engine::Engine::Current(), nullptr);
+
+    // A service thread polls for the engine while engines come and go on the main thread.
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::thread service([&] {
+        while (!done.load()) {
+            if (engine::Engine::Current()) seen.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        engine::Scene scene;
+        backends::HeadlessBackend backend;
+        engine::Engine loop(scene, backend);
+        loop.Step();
+    }
+    done.store(true);
+    service.join();
+    EXPECT_EQ(engine::Engine::Current(), nullptr);
+}
+
 TEST_F(LoopTest, TheClockStepsScaledAndRealTime) {
     Step(120);
     EXPECT_EQ(Clock().Frame(), 120u);

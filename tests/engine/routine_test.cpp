@@ -72,6 +72,20 @@ Routine LongRealtimeWait(int* alive) {
     co_await WaitForSecondsRealtime{100};
 }
 
+// Starts a routine on its host as its frame goes, as a scope guard that starts a fade-out would.
+struct StartOnExit {
+    Host* host;
+    int* alive;
+    ~StartOnExit() { host->StartRoutine(Guarded(alive)); }
+};
+
+Routine StartsOnExit(Host* host, int* alive) {
+    FrameGuard guard(alive);
+    StartOnExit onExit{host, alive};
+    for (;;)
+        co_await NextFrame{};
+}
+
 class RoutineHostTest : public RoutineTest {
   protected:
     Host* MakeHost(const char* name = "Host") {
@@ -270,6 +284,35 @@ TEST_F(RoutineHostTest, DestroyingTheOwnerEndsItsRoutinesAndFreesTheirFrames) {
     scene.DestroyImmediate(&now->GetGameObject());
     EXPECT_EQ(alive, 0);
     Step();
+}
+
+TEST_F(RoutineHostTest, AFrameThatStartsARoutineAsItGoesCanBeEndedEveryWay) {
+    enum class Ending { StopAll, DestroyNow, DestroyAtFrameEnd };
+    for (Ending ending : {Ending::StopAll, Ending::DestroyNow, Ending::DestroyAtFrameEnd}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        int alive = 0;
+        Host* host = MakeHost();
+        for (int i = 0; i < 4; ++i)
+            host->StartRoutine(StartsOnExit(host, &alive));
+        Step();
+        ASSERT_EQ(alive, 4);
+        switch (ending) {
+        case Ending::StopAll:
+            host->StopAllRoutines();
+            break;
+        case Ending::DestroyNow:
+            scene.DestroyImmediate(&host->GetGameObject());
+            break;
+        case Ending::DestroyAtFrameEnd:
+            scene.Destroy(&host->GetGameObject());
+            break;
+        }
+        Step();
+        // Stopped: the routines started on the way out run on. Destroyed: they go with the owner.
+        EXPECT_EQ(alive, ending == Ending::StopAll ? 4 : 0);
+        scene.Unload();
+        EXPECT_EQ(alive, 0);
+    }
 }
 
 TEST_F(RoutineHostTest, AThrowingRoutineIsLoggedAndOnlyItEnds) {
