@@ -309,12 +309,15 @@ void Scene::Compact() {
 }
 
 void Scene::SetPaused(bool paused) {
+    // Collect first: a hook may destroy objects the walk has yet to reach.
+    std::vector<Ref<Component>> components;
     for (GameObject* o : Objects()) {
         if (!o->ActiveInHierarchy()) continue;
-        for (std::size_t i = 0; i < o->ComponentCount(); ++i) {
-            Component* c = o->GetComponentAt(i);
-            if (c->started_ && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
-        }
+        for (std::size_t i = 0; i < o->ComponentCount(); ++i) components.emplace_back(o->GetComponentAt(i));
+    }
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
     }
 }
 
