@@ -403,6 +403,16 @@ TEST_F(SceneTest, ABatchDefersHooksToItsOutermostEndInOrder) {
     EXPECT_TRUE(scene.FindObjectOfType<Looker>()->sawPartner);
 }
 
+// Closes a popup when the game is paused.
+class PopupCloser : public engine::Component {
+  public:
+    Ref<GameObject> popup;
+    void OnApplicationPause(bool paused) override {
+        See(std::string("Closer:") + (paused ? "Pause" : "Resume"));
+        if (paused && popup) GetGameObject().GetScene().DestroyImmediate(popup.Get());
+    }
+};
+
 TEST_F(SceneTest, PauseReachesOnlyActiveEnabledComponents) {
     scene.CreateObject("On")->AddComponent<Recorder>()->recordUpdates = false;
     GameObject* off = scene.CreateObject("Off");
@@ -417,6 +427,18 @@ TEST_F(SceneTest, PauseReachesOnlyActiveEnabledComponents) {
     scene.SetPaused(true);
     scene.SetPaused(false);
     EXPECT_THAT(TakeSeen(), ElementsAre("On:Pause", "On:Resume"));
+
+    // A pause hook may destroy objects the pause has yet to reach.
+    auto* closer = scene.CreateObject("Closer")->AddComponent<PopupCloser>();
+    GameObject* popup = scene.CreateObject("Popup");
+    popup->AddComponent<Recorder>()->recordUpdates = false;
+    closer->popup = popup;
+    Step();
+    TakeSeen();
+    scene.SetPaused(true);
+    EXPECT_THAT(TakeSeen(),
+                ElementsAre("On:Pause", "Closer:Pause", "Popup:OnDisable", "Popup:OnDestroy"));
+    EXPECT_EQ(scene.FindRoot("Popup"), nullptr);
 }
 
 }  // namespace
