@@ -34,7 +34,9 @@ void PlayerMove::Roll(engine::Vector2 direction) {
     engine::Vector3 target = lastHit->gameObject->GetTransform().localPosition - step;
     if (t.localPosition == target) return;
     SoundManager::Instance()->PlayOnce("glide", nullptr);
-    currentRoutine = StartRoutine(RollRoutine(target));
+    engine::RoutineId started = StartRoutine(RollRoutine(target));
+    // Its first step may already have finished the level and replaced it with the settling roll.
+    if (IsRoutineRunning(started)) currentRoutine = started;
 }
 
 std::vector<engine::Vector3> PlayerMove::PathPoints(engine::Vector3 from, engine::Vector3 to) {
@@ -87,7 +89,9 @@ engine::Routine PlayerMove::RollRoutine(engine::Vector3 target) {
 }
 
 void PlayerMove::StopAtNearestCell() {
-    if (currentRoutine != 0) StopRoutine(currentRoutine);
+    // Every routine here is a roll; stopping them all also reaches a roll that is still in its
+    // first step, before Roll has recorded its id.
+    StopAllRoutines();
     currentRoutine = 0;
     engine::Vector3 p = GetTransform().localPosition;
     engine::Vector3 target{static_cast<float>(engine::RoundHalfEven(p.x)), p.y,
