@@ -72,6 +72,9 @@ engine::Routine PlayerMove::RollRoutine(engine::Vector3 target) {
         }
         co_await engine::NextFrame{};
     }
+    // Arrival is judged within the equality tolerance, and a start that close skips the loop:
+    // settle exactly on the cell centre.
+    t.localPosition = target;
     if (engine::Animator* a = animator.Get()) {
         if (direction.x < 0) {
             a->SetTrigger("left");
