@@ -200,10 +200,9 @@ TEST(LoopCurrentTest, TheCurrentEngineReadsNullOnceItIsGoneAndIsSafeToReadFromAn
 
     // A service thread polls for the engine while engines come and go on the main thread.
     std::atomic<bool> done{false};
-    std::atomic<int> seen{0};
     std::thread service([&] {
         while (!done.load()) {
-            if (engine::Engine::Current()) seen.fetch_add(1);
+            (void)engine::Engine::Current();
         }
     });
     for (int i = 0; i < 50; ++i) {
