@@ -47,18 +47,12 @@ void AdmobBackground::Start() {
     if (adUnitIdBanner.empty()) engine::Log::Error("adUnitIdBanner is empty");
     engine::AdNetwork& network = engine::Services::GetAdNetwork();
     network.Initialize(appId);
-    if (showBanner) {
-        LoadBanner();
-        Forward(*banner, bannerLoaded, bannerFailedToLoad, bannerOpening, bannerClosed, bannerLeavingApplication,
-                nullptr, nullptr);
-    }
+    if (showBanner) LoadBanner();
     LoadInterstitial();
-    Forward(*interstitial, interstitialLoaded, interstitialFailedToLoad, interstitialOpening, interstitialClosed,
-            interstitialLeavingApplication, nullptr, nullptr);
     rewardedVideo = network.RewardedVideo();
-    LoadRewardedVideo();
     Forward(*rewardedVideo, videoLoaded, videoFailedToLoad, videoOpening, videoClosed, videoLeavingApplication,
             &videoStarted, &videoRewarded);
+    LoadRewardedVideo();
     StartRoutine(KeepAdsLoaded());
 }
 
@@ -79,13 +73,18 @@ void AdmobBackground::Forward(engine::Ad& ad, AdEvent& loaded, AdFailedToLoadEve
 
 void AdmobBackground::LoadBanner() {
     banner = engine::Services::GetAdNetwork().CreateBanner(adUnitIdBanner);
+    Forward(*banner, bannerLoaded, bannerFailedToLoad, bannerOpening, bannerClosed,
+            bannerLeavingApplication, nullptr, nullptr);
     TraceAd(engine::AdFormat::Banner, "load");
     banner->Load(engine::AdRequest{});
 }
 
 void AdmobBackground::LoadInterstitial() {
-    // The replaced interstitial is released: nothing listens to it any more.
+    // The replaced interstitial is released: nothing listens to it any more. Each new one needs
+    // its own handlers, set before its first load.
     interstitial = engine::Services::GetAdNetwork().CreateInterstitial(adUnitIdInterstitial);
+    Forward(*interstitial, interstitialLoaded, interstitialFailedToLoad, interstitialOpening,
+            interstitialClosed, interstitialLeavingApplication, nullptr, nullptr);
     TraceAd(engine::AdFormat::Interstitial, "load");
     interstitial->Load(engine::AdRequest{});
 }
