@@ -22,15 +22,20 @@ void OnMainThread(std::function<void()> work) {
 }
 
 // A handler for the network that re-raises one event on a channel on the main thread. The
-// channel's owner and the sender may be gone by then; both are checked there.
+// channel's owner and the sender may be gone by then; both are checked there. note, if any, lets
+// the owner see the event first.
 template <typename Args>
-std::function<void(engine::Ad&, const Args&)> Relay(engine::Ref<AdmobBackground> owner, AdChannel<Args>* channel,
-                                                    std::weak_ptr<engine::Ad> sender, std::string_view action) {
+std::function<void(engine::Ad&, const Args&)>
+Relay(engine::Ref<AdmobBackground> owner, AdChannel<Args>* channel,
+      std::weak_ptr<engine::Ad> sender, std::string_view action,
+      void (*note)(AdmobBackground&) = nullptr) {
     std::string traced(action);
-    return [owner, channel, sender, traced](engine::Ad&, const Args& args) {
-        OnMainThread([owner, channel, sender, traced, args] {
+    return [owner, channel, sender, traced, note](engine::Ad&, const Args& args) {
+        OnMainThread([owner, channel, sender, traced, note, args] {
             std::shared_ptr<engine::Ad> ad = sender.lock();
-            if (!owner || !ad) return;
+            AdmobBackground* self = owner.Get();
+            if (!self || !ad) return;
+            if (note) note(*self);
             if (!traced.empty()) TraceAd(ad->Format(), traced);
             channel->Invoke(*ad, args);
         });
@@ -69,6 +74,12 @@ void AdmobBackground::Forward(engine::Ad& ad, AdEvent& loaded, AdFailedToLoadEve
     ad.onLeavingApplication = Relay(self, &leaving, sender, "");
     if (started) ad.onStarted = Relay(self, started, sender, "");
     if (rewarded) ad.onRewarded = Relay(self, rewarded, sender, "rewarded");
+    if (ad.Format() == engine::AdFormat::Interstitial) {
+        ad.onOpening = Relay(self, &opening, sender, "",
+                             [](AdmobBackground& w) { w.interstitialOnScreen_ = true; });
+        ad.onClosed = Relay(self, &closed, sender, "closed",
+                            [](AdmobBackground& w) { w.interstitialOnScreen_ = false; });
+    }
 }
 
 void AdmobBackground::LoadBanner() {
@@ -97,7 +108,8 @@ void AdmobBackground::LoadRewardedVideo() {
 engine::Routine AdmobBackground::KeepAdsLoaded() {
     while (true) {
         co_await engine::WaitForSecondsRealtime{1};
-        if (!interstitial->IsLoaded()) LoadInterstitial();
+        // One on screen is not loaded either, but replacing it would drop its closing.
+        if (!interstitial->IsLoaded() && !interstitialOnScreen_) LoadInterstitial();
         if (!rewardedVideo->IsLoaded()) LoadRewardedVideo();
     }
 }

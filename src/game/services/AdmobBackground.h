@@ -69,6 +69,9 @@ private:
     // Points ad's handlers at the channels, through a hand-over to the main thread.
     void Forward(engine::Ad& ad, AdEvent& loaded, AdFailedToLoadEvent& failed, AdEvent& opening,
                  AdEvent& closed, AdEvent& leaving, AdEvent* started, AdRewardEvent* rewarded);
+
+    // Between the held interstitial's opening and its closing.
+    bool interstitialOnScreen_ = false;
 };
 
 }  // namespace game
