@@ -32,7 +32,6 @@ layout(location = 8) in vec4 iExtra;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
-out vec3 vLocal;
 out vec2 vUv;
 out vec3 vColor;
 out vec3 vColor2;
@@ -46,7 +45,6 @@ void main() {
     vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
     vNormal = m * (aNormal / s2);
     vWorld = world;
-    vLocal = aPos;
     vUv = aUv;
     vColor = iColor.rgb;
     vColor2 = iColor2.rgb;
@@ -71,7 +69,6 @@ uniform vec4 uBalls[4];
 uniform int uBallCount;
 in vec3 vNormal;
 in vec3 vWorld;
-in vec3 vLocal;
 in vec2 vUv;
 in vec3 vColor;
 in vec3 vColor2;
@@ -83,13 +80,15 @@ void main() {
     float ndl = max(dot(n, uLight), 0.0);
     vec3 color;
     if (uMode == 0) {
-        // Walls: sky-lit from above, the key light from the front, and a soft lighter lip along
-        // the top edges so blocks read as rounded.
+        // Walls: sky-lit from above plus the key light from the front. Where a block of walls
+        // ends, its top edge catches a little extra light so joined walls read as one rounded
+        // block rather than a grid of cubes.
         float sky = 0.5 + 0.5 * n.y;
         color = vColor * (0.56 + 0.2 * sky + 0.3 * ndl);
-        float edge = 0.5 - max(abs(vLocal.x), abs(vLocal.z));
-        float lip = (1.0 - smoothstep(0.0, 0.07, edge)) * step(0.9, n.y);
-        color = mix(color, vec3(1.0), 0.12 * lip);
+        if (uHasShade > 0.5 && n.y > 0.9) {
+            float inside = texture(uShade, (vWorld.xz - uShadeRect.xy) * uShadeRect.zw).r;
+            color = mix(color, vec3(1.0), 0.16 * (1.0 - smoothstep(0.5, 0.92, inside)));
+        }
     } else if (uMode == 1) {
         // Floor: flat and bright, darkened only where walls stand close or cast a shadow.
         color = vColor * (0.97 + 0.03 * ndl);
@@ -102,8 +101,8 @@ void main() {
         for (int i = 0; i < 4; ++i) {
             if (i >= uBallCount) break;
             vec4 ball = uBalls[i];
-            float s = 1.0 - smoothstep(0.0, 1.0, length(vWorld.xz - ball.xy) / ball.z);
-            color *= 1.0 - ball.w * s * s;
+            float s = 1.0 - smoothstep(0.35, 1.0, length(vWorld.xz - ball.xy) / ball.z);
+            color *= 1.0 - ball.w * s;
         }
     } else if (uMode == 2) {
         vec3 albedo = vColor;

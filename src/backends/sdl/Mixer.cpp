@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,19 @@ namespace {
 
 constexpr int kOutputRate = 48000;
 constexpr float kSampleScale = 1.0f / 32768.0f;
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own complaints to stderr when a machine has no sound card, on top of the one
+// line we print. SDL loads the same library, so quietening it here quietens SDL's use too.
+void QuietenAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&IgnoreAlsaError);
+}
 
 }  // namespace
 
@@ -87,6 +102,7 @@ void MixCore::Mix(float* out, int frames) {
 }
 
 std::unique_ptr<Mixer> Mixer::Open(std::string* info) {
+    QuietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (info) *info = std::string("no audio (") + SDL_GetError() + "); running silently";
         return nullptr;

@@ -269,14 +269,14 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
         }
     }
 
-    // A soft contact shadow under each ball, nudged away from the light as the ball rises.
+    // A soft contact shadow under each ball, cast away from the light by its height.
     Vector3 light = Normalized(kLightFrom);
     for (const Ball& ball : balls) {
         if (frame.ballShadows.size() == kMaxBallShadows) break;
         float ground = floorTop > -1e29f ? floorTop : ball.center.y - ball.radius;
-        float offset = std::max(0.0f, ball.center.y - ground) * 0.35f;
-        frame.ballShadows.push_back({ball.center.x - light.x * offset,
-                                     ball.center.z - light.z * offset, ball.radius * 1.2f, 0.3f});
+        float lift = std::max(0.0f, ball.center.y - ground) / std::max(light.y, 0.2f);
+        frame.ballShadows.push_back({ball.center.x - light.x * lift, ball.center.z - light.z * lift,
+                                     ball.radius * 1.3f, 0.32f});
     }
 
     UpdateWallShade(frame.meshes[0], frame.wallShade);

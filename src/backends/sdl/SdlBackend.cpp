@@ -25,7 +25,7 @@ namespace {
 constexpr std::int64_t kNominalFrameNanos = 16'666'667;
 // A longer gap (a dragged or stalled window) counts as this much, so nothing jumps ahead.
 constexpr std::int64_t kMaxFrameNanos = 250'000'000;
-constexpr int kVsyncProbeFrames = 30;
+constexpr int kVsyncProbeFrames = 10;
 
 volatile sig_atomic_t quitSignal = 0;
 

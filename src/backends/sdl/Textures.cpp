@@ -264,16 +264,21 @@ float SkinField(SkinPattern pattern, P3 p) {
         return 0.36f - std::acos(std::clamp(best, -1.0f, 1.0f));
     }
     case SkinPattern::Checker: {
-        float m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-        P3 q{p.x / m * 0.999f, p.y / m * 0.999f, p.z / m * 0.999f};
-        auto cell = [](float v, float& edge) {
-            float s = (v + 1) * 2;
-            float f = std::floor(s);
-            edge = std::min(edge, std::min(s - f, f + 1 - s) * 0.5f);
-            return static_cast<int>(f);
-        };
+        // A 4 x 4 board on each face of the enclosing cube, alternating across the edges.
+        float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
+        float m = std::max({ax, ay, az});
+        int dominant = ay >= ax && ay >= az ? 1 : (ax >= az ? 0 : 2);
+        float q[3] = {p.x / m, p.y / m, p.z / m};
         float edge = 1;
-        int parity = cell(q.x, edge) + cell(q.y, edge) + cell(q.z, edge);
+        int parity = 0;
+        for (int k = 0; k < 3; ++k) {
+            float s = (std::clamp(q[k], -0.9999f, 0.9999f) + 1) * 2;
+            float f = std::floor(s);
+            parity += static_cast<int>(f);
+            // Only lines inside a face count; across a cube edge the colour carries on.
+            float inner = std::min({std::fabs(s - 1), std::fabs(s - 2), std::fabs(s - 3)});
+            if (k != dominant) edge = std::min(edge, inner * 0.5f);
+        }
         return parity % 2 == 0 ? edge : -edge;
     }
     case SkinPattern::Swirl: {

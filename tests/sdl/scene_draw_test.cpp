@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "backends/sdl/Matrix.h"
+#include "backends/sdl/SceneDraw.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Render.h"
+
+namespace {
+
+using backends::Mat4;
+using backends::SceneFrame;
+using engine::Quaternion;
+using engine::Vector3;
+
+struct Ndc {
+    float x, y, z;
+};
+
+Ndc Project(const Mat4& viewProjection, Vector3 p) {
+    auto clip = viewProjection.Project(p);
+    return {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]};
+}
+
+// A board seen the way the content places its camera: above, looking straight down.
+class SceneDrawTest : public ::testing::Test {
+  protected:
+    SceneDrawTest() {
+        scene.MakeCurrent();
+        cameraObject = scene.CreateObject("Camera");
+        cameraObject->GetTransform().localPosition = {0, 20, 0};
+        cameraObject->GetTransform().localRotation = Quaternion::Euler(90, 0, 0);
+        camera = cameraObject->AddComponent<engine::Camera>();
+        camera->fieldOfView = 40;
+        camera->backgroundColor = {0.2f, 0.3f, 0.4f, 1};
+    }
+
+    engine::MeshRenderer* Renderer(engine::Mesh mesh, Vector3 position,
+                                   engine::Transform* parent = nullptr) {
+        engine::GameObject* object = scene.CreateObject("Piece", parent);
+        object->GetTransform().localPosition = position;
+        auto* renderer = object->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = mesh;
+        return renderer;
+    }
+
+    SceneFrame Collect(engine::Vector2 screen = {540, 960}) {
+        SceneFrame frame;
+        backends::CollectScene(scene, screen, frame);
+        return frame;
+    }
+
+    engine::Scene scene;
+    engine::GameObject* cameraObject;
+    engine::Camera* camera;
+};
+
+TEST_F(SceneDrawTest, WorldPlusXIsRightAndPlusZIsUpOnScreen) {
+    SceneFrame frame = Collect();
+    ASSERT_TRUE(frame.hasCamera);
+    Ndc centre = Project(frame.viewProjection, {0, 0, 0});
+    Ndc right = Project(frame.viewProjection, {2, 0, 0});
+    Ndc up = Project(frame.viewProjection, {0, 0, 2});
+    EXPECT_NEAR(centre.x, 0, 1e-5f);
+    EXPECT_NEAR(centre.y, 0, 1e-5f);
+    EXPECT_GT(right.x, 0.05f);
+    EXPECT_NEAR(right.y, 0, 1e-5f);
+    EXPECT_GT(up.y, 0.05f);
+    EXPECT_NEAR(up.x, 0, 1e-5f);
+    // Nearer the camera is nearer in depth, and both lie inside the depth range.
+    Ndc nearer = Project(frame.viewProjection, {0, 5, 0});
+    EXPECT_LT(nearer.z, centre.z);
+    EXPECT_GT(nearer.z, -1);
+    EXPECT_LT(centre.z, 1);
+}
+
+TEST_F(SceneDrawTest, FieldOfViewIsVerticalAndAspectFollowsTheScreen) {
+    float halfHeight = 20 * std::tan(20.0f * 3.14159265f / 180.0f);
+    for (engine::Vector2 screen : {engine::Vector2{540, 960}, engine::Vector2{1920, 1080}}) {
+        SceneFrame frame = Collect(screen);
+        EXPECT_NEAR(Project(frame.viewProjection, {0, 0, halfHeight}).y, 1, 1e-4f);
+        float halfWidth = halfHeight * screen.x / screen.y;
+        EXPECT_NEAR(Project(frame.viewProjection, {halfWidth, 0, 0}).x, 1, 1e-4f);
+    }
+}
+
+TEST_F(SceneDrawTest, WorldMatrixMatchesTheTransformHierarchy) {
+    engine::GameObject* parent = scene.CreateObject("Parent");
+    parent->GetTransform().localPosition = {1, 2, 3};
+    parent->GetTransform().localRotation = Quaternion::Euler(10, 70, -30);
+    parent->GetTransform().localScale = {2, 0.5f, 1.5f};
+    engine::GameObject* child = scene.CreateObject("Child", &parent->GetTransform());
+    child->GetTransform().localPosition = {-0.5f, 1, 0.25f};
+    child->GetTransform().localRotation = Quaternion::Euler(90, 0, 0);
+    child->GetTransform().localScale = {1, 20, 1};
+    Mat4 world = backends::WorldMatrix(child->GetTransform());
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{0.5f, -0.5f, 0.5f}, Vector3{-1, 2, 3}}) {
+        Vector3 expected = child->GetTransform().TransformPoint(p);
+        Vector3 actual = world.TransformPoint(p);
+        EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+        EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+    }
+}
+
+TEST_F(SceneDrawTest, GathersActiveRenderersByMeshWithTheirColours) {
+    auto* wall = Renderer(engine::Mesh::Cube, {1, -0.38f, 0});
+    wall->material.color = {1, 0, 0, 1};
+    Renderer(engine::Mesh::Tile, {0, -0.5f, 0});
+    auto* pillar = Renderer(engine::Mesh::Pillar, {0, -10.501f, 0});
+    pillar->material.SetColor("_Color", {0, 1, 0, 1});
+    auto* plainPillar = Renderer(engine::Mesh::Pillar, {1, -10.501f, 0});
+    plainPillar->material.color = {0.5f, 0.5f, 0.5f, 1};
+    engine::GameObject* ball = scene.CreateObject("Ball");
+    ball->GetTransform().localPosition = {-2, -0.15f, 1};
+    auto* sphere = Renderer(engine::Mesh::Sphere, {}, &ball->GetTransform());
+    sphere->GetTransform().localScale = {0.7f, 0.7f, 0.7f};
+    sphere->material.texture = "dots:#FF0000:#FFFFFF";
+    Renderer(engine::Mesh::Cube, {5, 0, 5})->GetGameObject().SetActive(false);
+    Renderer(engine::Mesh::Cube, {6, 0, 6})->enabled = false;
+
+    SceneFrame frame = Collect();
+    ASSERT_EQ(frame.meshes[0].size(), 1u);
+    EXPECT_EQ(frame.meshes[1].size(), 1u);
+    ASSERT_EQ(frame.meshes[2].size(), 1u);
+    ASSERT_EQ(frame.meshes[3].size(), 2u);
+    const auto& cube = frame.meshes[0][0];
+    EXPECT_FLOAT_EQ(cube.rows[3], 1);  // translation x
+    EXPECT_FLOAT_EQ(cube.rows[7], -0.38f);
+    EXPECT_FLOAT_EQ(cube.color[0], 1);
+    // The ball's child carries its parent's position and its own scale.
+    const auto& ballInstance = frame.meshes[2][0];
+    EXPECT_FLOAT_EQ(ballInstance.rows[3], -2);
+    EXPECT_FLOAT_EQ(ballInstance.rows[11], 1);
+    EXPECT_FLOAT_EQ(ballInstance.rows[0], 0.7f);
+    ASSERT_EQ(frame.sphereSkins.size(), 1u);
+    EXPECT_EQ(frame.sphereSkins[0], "dots:#FF0000:#FFFFFF");
+    // Pillars: top colour from _Color (else the main colour), fog from _FogColor (else the sky).
+    EXPECT_FLOAT_EQ(frame.meshes[3][0].color[1], 1);
+    EXPECT_FLOAT_EQ(frame.meshes[3][0].color2[2], 0.4f);
+    EXPECT_FLOAT_EQ(frame.meshes[3][1].color[0], 0.5f);
+    // The ball gets a contact shadow near its feet; the walls a shade map.
+    ASSERT_EQ(frame.ballShadows.size(), 1u);
+    EXPECT_NEAR(frame.ballShadows[0][0], -2, 0.5f);
+    EXPECT_NEAR(frame.ballShadows[0][1], 1, 0.5f);
+    EXPECT_TRUE(frame.floorShadeValid);
+    EXPECT_FLOAT_EQ(frame.clear.b, 0.4f);
+}
+
+TEST_F(SceneDrawTest, WallShadeMarksWallsAndIsRebuiltOnlyWhenTheyMove) {
+    auto* wall = Renderer(engine::Mesh::Cube, {0, -0.38f, 0});
+    SceneFrame frame;
+    backends::CollectScene(scene, {540, 960}, frame);
+    const backends::WallShade& shade = frame.wallShade;
+    auto at = [&shade](float x, float z) {
+        int tx = static_cast<int>((x - shade.originX) * shade.texelsPerUnit);
+        int tz = static_cast<int>((z - shade.originZ) * shade.texelsPerUnit);
+        return shade.texels[static_cast<std::size_t>(tz) * shade.width + tx];
+    };
+    EXPECT_GT(at(0, 0), 240);
+    EXPECT_LT(at(0.9f, 0), 15);
+    EXPECT_LT(at(0, -0.9f), 15);
+    std::uint64_t key = shade.key;
+    backends::CollectScene(scene, {540, 960}, frame);
+    EXPECT_EQ(frame.wallShade.key, key);
+    wall->GetTransform().localPosition = {1, -0.38f, 0};
+    backends::CollectScene(scene, {540, 960}, frame);
+    EXPECT_NE(frame.wallShade.key, key);
+    EXPECT_GT(at(1, 0), 240);
+}
+
+// Particle bursts are drawn from their settings and the clock alone.
+class BurstTest : public ::testing::Test {
+  protected:
+    BurstTest() {
+        scene.MakeCurrent();
+        object = scene.CreateObject("Burst");
+        system = object->AddComponent<engine::ParticleSystem>();  // starts at real time 0
+        system->count = 24;
+        system->lifetime = 1;
+        system->speed = 3;
+        system->gravity = 0;
+        system->seed = 5;
+    }
+
+    std::vector<backends::SpriteInstance> At(double now) {
+        std::vector<backends::SpriteInstance> out;
+        backends::AppendBurst(*system, backends::WorldMatrix(object->GetTransform()), now,
+                              {1, 0, 0}, {0, 0, 1}, out);
+        return out;
+    }
+
+    engine::Scene scene;
+    engine::GameObject* object;
+    engine::ParticleSystem* system;
+};
+
+TEST_F(BurstTest, IsAPureFunctionOfTimeAndSeed) {
+    auto a = At(0.3);
+    auto b = At(0.3);
+    ASSERT_EQ(a.size(), 24u);
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].center, b[i].center);
+        EXPECT_EQ(a[i].color, b[i].color);
+    }
+    system->seed = 6;
+    auto c = At(0.3);
+    ASSERT_FALSE(c.empty());
+    EXPECT_NE(c[0].center, a[0].center);
+    // Nothing before the burst or once every particle's life is over.
+    EXPECT_TRUE(At(-0.01).empty());
+    EXPECT_TRUE(At(1.01).empty());
+}
+
+TEST_F(BurstTest, ParticlesSpreadOutFadeAndShrink) {
+    auto early = At(0.05);
+    auto late = At(0.6);
+    ASSERT_EQ(early.size(), 24u);
+    ASSERT_FALSE(late.empty());
+    auto mean = [](const std::vector<backends::SpriteInstance>& v, auto f) {
+        float sum = 0;
+        for (const auto& s : v)
+            sum += f(s);
+        return sum / static_cast<float>(v.size());
+    };
+    auto distance = [](const backends::SpriteInstance& s) {
+        return std::sqrt(s.center[0] * s.center[0] + s.center[1] * s.center[1] +
+                         s.center[2] * s.center[2]);
+    };
+    auto alpha = [](const backends::SpriteInstance& s) { return s.color[3]; };
+    auto size = [](const backends::SpriteInstance& s) {
+        return std::hypot(s.axisY[0], s.axisY[2]);
+    };
+    EXPECT_GT(mean(late, distance), mean(early, distance) * 3);
+    EXPECT_LT(mean(late, alpha), mean(early, alpha));
+    EXPECT_LT(mean(late, size), mean(early, size));
+}
+
+TEST_F(BurstTest, NoSpreadGoesUpAndGravityPullsAlongTheSystemsDown) {
+    system->spread = 0;
+    for (const auto& s : At(0.2)) {
+        EXPECT_NEAR(s.center[0], 0, 1e-4f);
+        EXPECT_GT(s.center[1], 0.1f);
+    }
+    // Turned to face a top-down camera, "down" is world -z: the burst falls down the screen.
+    system->speed = 0;
+    system->gravity = 4;
+    object->GetTransform().localRotation = Quaternion::Euler(90, 0, 0);
+    for (const auto& s : At(0.5)) {
+        EXPECT_NEAR(s.center[2], -0.5f, 1e-3f);
+        EXPECT_NEAR(s.center[1], 0, 1e-3f);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// End to end through a real window: needs a display (Xvfb will do) and skips without one.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/SdlBackend.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/Engine.h"
+#include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    Rgb At(int x, int yFromTop) const {
+        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(yFromTop) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Png ReadPng(const std::string& path) {
+    Png out;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    out.width = static_cast<int>(png_get_image_width(png, info));
+    out.height = static_cast<int>(png_get_image_height(png, info));
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        png_read_row(png, &out.rgb[static_cast<std::size_t>(y) * out.width * 3], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return out;
+}
+
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<backends::SdlBackend> Open(bool audio) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
+        backends::SdlOptions options;
+        options.audio = audio;
+        std::string error;
+        auto backend = backends::SdlBackend::Create(options, &error);
+        if (!backend) std::fprintf(stderr, "no window: %s\n", error.c_str());
+        return backend;
+    }
+
+    void AddCamera() {
+        engine::GameObject* camera = scene.CreateObject("Camera");
+        camera->GetTransform().localPosition = {0, 20, 0};
+        camera->GetTransform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+        auto* c = camera->AddComponent<engine::Camera>();
+        c->fieldOfView = 40;
+        c->backgroundColor = {0, 0, 1, 1};
+    }
+
+    void AddCube(Vector3 position, Color color) {
+        engine::GameObject* cube = scene.CreateObject("Cube");
+        cube->GetTransform().localPosition = position;
+        auto* renderer = cube->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = engine::Mesh::Cube;
+        renderer->material.color = color;
+    }
+
+    engine::Scene scene;
+};
+
+TEST_F(WindowTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
+    auto backend = Open(false);
+    if (!backend) GTEST_SKIP() << "no display";
+    scene.MakeCurrent();
+    AddCamera();
+    AddCube({2, 0, 0}, {1, 0, 0, 1});
+    AddCube({0, 0, 2}, {0, 1, 0, 1});
+    engine::GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* corner = scene.CreateObject("Corner", &canvas->GetTransform());
+    auto* rect = corner->AddComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->offsetMax = {200, 200};
+    corner->AddComponent<engine::Image>()->color = {1, 1, 0, 1};
+
+    engine::Engine engine(scene, *backend);
+    engine.Run(3);
+    std::string path = TempPath("rollpaint_window_test.png");
+    std::string error;
+    ASSERT_TRUE(backend->SaveScreenshot(path, &error)) << error;
+    Png shot = ReadPng(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(shot.width, static_cast<int>(backend->ScreenSize().x));
+    ASSERT_EQ(shot.height, static_cast<int>(backend->ScreenSize().y));
+    int cx = shot.width / 2, cy = shot.height / 2;
+    // Two world units at the cubes' tops are a quarter of the screen height on screen.
+    int offset = static_cast<int>(2 / (19.5f * std::tan(20 * 3.14159265f / 180)) * cy);
+    Rgb centre = shot.At(cx, cy);
+    Rgb right = shot.At(cx + offset, cy);
+    Rgb above = shot.At(cx, cy - offset);
+    Rgb corner_ = shot.At(20, shot.height - 20);
+    EXPECT_TRUE(centre.b > 200 && centre.r < 40 && centre.g < 40)
+        << centre.r << "," << centre.g << "," << centre.b;
+    EXPECT_TRUE(right.r > 150 && right.g < 80 && right.b < 80)
+        << right.r << "," << right.g << "," << right.b;
+    EXPECT_TRUE(above.g > 150 && above.r < 80 && above.b < 80)
+        << above.r << "," << above.g << "," << above.b;
+    EXPECT_TRUE(corner_.r > 240 && corner_.g > 240 && corner_.b < 20);
+    // Mirrored positions stay background: +x is right, not left; +z up, not down.
+    EXPECT_GT(shot.At(cx - offset, cy).b, 200);
+    EXPECT_GT(shot.At(cx, cy + offset).b, 200);
+}
+
+TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
+    std::string file = TempPath("rollpaint_disk_audio.raw");
+    std::filesystem::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    auto backend = Open(true);
+    if (!backend) {
+        unsetenv("SDL_AUDIODRIVER");
+        GTEST_SKIP() << "no display";
+    }
+    scene.MakeCurrent();
+    auto pcm = std::make_shared<engine::PcmClip>();
+    pcm->sampleRate = 48000;
+    pcm->channels = 1;
+    for (int i = 0; i < 4800; ++i) {
+        pcm->samples.push_back(
+            static_cast<std::int16_t>(12000 * std::sin(i * 2 * 3.14159265 * 440 / 48000)));
+    }
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->pcm = pcm;
+    auto* source = scene.CreateObject("Music")->AddComponent<engine::AudioSource>();
+    source->clip = clip;
+    source->loop = true;
+    source->Play();
+    auto* muted = scene.CreateObject("Muted")->AddComponent<engine::AudioSource>();
+    muted->clip = clip;
+    muted->mute = true;
+    muted->Play();
+
+    engine::Engine engine(scene, *backend);
+    // The disk driver writes in real time: run for over half a second of it.
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600))
+        engine.Step();
+    backend.reset();  // closes the device, flushing the file
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples;
+    float s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        samples.push_back(s);
+    std::filesystem::remove(file);
+    ASSERT_FALSE(samples.empty());
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 12000.0f / 32768.0f, 0.02f);  // one voice: the muted one adds nothing
+}
+
+}  // namespace
