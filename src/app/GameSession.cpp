@@ -1,7 +1,9 @@
 #include "app/GameSession.h"
 
 #include "app/AdOverlay.h"
+#include "app/DesktopKeys.h"
 #include "engine/core/GameObject.h"
+#include "engine/services/Device.h"
 #include "engine/services/Services.h"
 
 namespace app {
@@ -24,6 +26,13 @@ GameSession::GameSession(const Content& content, engine::Backend& backend, Sessi
         if (auto* o = built_.Role("adCountdown")) overlay->countdown = o->GetComponent<engine::Label>();
         overlay->closeButton = built_.ButtonOf("adClose");
         overlay->banner = built_.Role("banner");
+        auto* keys = s.CreateObject("DesktopKeys")->AddComponent<DesktopKeys>();
+        keys->press = [this](const char* button) { return Press(button); };
+        keys->settingsOpen = [this] {
+            engine::GameObject* panel = built_.Role("settingsPanel");
+            return panel && panel->ActiveInHierarchy();
+        };
+        keys->quit = [] { engine::Services::GetDevice().Quit(); };
     });
 }
 
