@@ -9,9 +9,12 @@
 
 #include "app/GameSession.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "engine/core/Scene.h"
+#include "engine/loop/Engine.h"
 #include "engine/services/FileAnalytics.h"
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
+#include "engine/services/Services.h"
 #include "engine/services/SimulatedAdNetwork.h"
 #include "engine/services/TestDevice.h"
 #include "engine/services/Trace.h"
@@ -78,4 +81,29 @@ protected:
     std::unique_ptr<engine::SimulatedAdNetwork> ads;
     std::unique_ptr<app::GameSession> session;
     std::vector<nlohmann::json> events;
+};
+
+// A bare scene on the headless backend (stepped 1/60 s clock) with the in-memory services and no
+// game content, for the managers that work on their own. Every manager a test reaches is created
+// on demand.
+class BareSceneFixture : public ::testing::Test {
+  protected:
+    BareSceneFixture() {
+        engine::Log::Clear();
+        game::SaveManager::instanceAlive = false;
+        engine::Services::Install(&prefs, &device, nullptr, &analytics);
+    }
+    ~BareSceneFixture() override { engine::Services::Install(nullptr, nullptr, nullptr, nullptr); }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            engine.Step();
+    }
+
+    engine::MemoryPrefs prefs;
+    engine::TestDevice device;
+    engine::MemoryAnalytics analytics;
+    backends::HeadlessBackend backend;
+    engine::Scene scene;
+    engine::Engine engine{scene, backend};
 };
