@@ -32,11 +32,13 @@ layout(location = 8) in vec4 iExtra;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vLocal;
 out vec2 vUv;
 out vec3 vColor;
 out vec3 vColor2;
 out float vBelowTop;
 flat out float vLayer;
+flat out int vOpen;
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -50,6 +52,8 @@ void main() {
     vColor2 = iColor2.rgb;
     vBelowTop = (0.5 - aPos.y) * sqrt(s2.y);
     vLayer = iExtra.x;
+    vOpen = int(iExtra.y + 0.5);
+    vLocal = aPos;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -69,25 +73,36 @@ uniform vec4 uBalls[4];
 uniform int uBallCount;
 in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vLocal;
 in vec2 vUv;
 in vec3 vColor;
 in vec3 vColor2;
 in float vBelowTop;
 flat in float vLayer;
+flat in int vOpen;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, uLight), 0.0);
     vec3 color;
     if (uMode == 0) {
-        // Walls: sky-lit from above plus the key light from the front. Where a block of walls
-        // ends, its top edge catches a little extra light so joined walls read as one rounded
-        // block rather than a grid of cubes.
+        // Walls: sky-lit from above plus the key light from the front. Top edges with no wall
+        // beside them catch a little extra light, so joined walls read as one bevelled block
+        // rather than a grid of cubes.
         float sky = 0.5 + 0.5 * n.y;
         color = vColor * (0.56 + 0.2 * sky + 0.3 * ndl);
-        if (uHasShade > 0.5 && n.y > 0.9) {
-            float inside = texture(uShade, (vWorld.xz - uShadeRect.xy) * uShadeRect.zw).r;
-            color = mix(color, vec3(1.0), 0.16 * (1.0 - smoothstep(0.5, 0.92, inside)));
+        if (n.y > 0.9) {
+            float edge = 1.0;
+            if ((vOpen & 1) != 0) edge = min(edge, 0.5 - vLocal.x);
+            if ((vOpen & 2) != 0) edge = min(edge, 0.5 + vLocal.x);
+            if ((vOpen & 4) != 0) edge = min(edge, 0.5 - vLocal.z);
+            if ((vOpen & 8) != 0) edge = min(edge, 0.5 + vLocal.z);
+            vec2 c = vec2(0.5) - abs(vLocal.xz);
+            int corner = vLocal.x > 0.0 ? (vLocal.z > 0.0 ? 16 : 64) : (vLocal.z > 0.0 ? 32 : 128);
+            if ((vOpen & corner) != 0) edge = min(edge, max(c.x, c.y));
+            float w = max(fwidth(edge), 1e-4);
+            float lip = 1.0 - smoothstep(0.075 - w, 0.075 + w, edge);
+            color = mix(color, vec3(1.0), 0.2 * lip);
         }
     } else if (uMode == 1) {
         // Floor: flat and bright, darkened only where walls stand close or cast a shadow.
@@ -835,10 +850,16 @@ bool GlRenderer::ReadPixels(unsigned framebuffer, int width, int height, Pixels&
 }
 
 bool GlRenderer::Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width,
-                         int height, Pixels& out) {
+                         int height, bool windowSameSize, Pixels& out) {
     if (samples_ > 0 && frameFbo_) return ReadPixels(frameFbo_, width_, height_, out);
     width = std::max(width, 1);
     height = std::max(height, 1);
+    if (windowSameSize) {
+        // Drawn again into the window's back buffer, which is not shown until the next frame
+        // replaces it anyway. Same target format, so the driver compiles nothing new.
+        DrawInto(0, scene, ui, width, height);
+        return ReadPixels(0, width, height, out);
+    }
     unsigned fbo = 0, color = 0, depth = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);

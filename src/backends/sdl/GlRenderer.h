@@ -31,9 +31,10 @@ class GlRenderer {
     // Puts the drawn frame into the window's back buffer (a copy when drawn offscreen).
     void BlitToWindow();
     // The frame these lists draw, as RGBA rows bottom to top: read back from the offscreen
-    // frame, or drawn again offscreen when frames go straight to the window.
+    // frame, or drawn again when frames go straight to the window (into its back buffer when
+    // the window still has the frame's size).
     bool Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width, int height,
-                 Pixels& out);
+                 bool windowSameSize, Pixels& out);
 
     void ReleaseTexture(unsigned texture);
     int Samples() const { return samples_; }

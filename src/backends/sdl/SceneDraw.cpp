@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/core/Scene.h"
 #include "engine/render/Render.h"
@@ -162,6 +163,32 @@ void UpdateWallShade(const std::vector<MeshInstance>& cubes, WallShade& shade) {
     }
 }
 
+// Marks each wall's sides and corners that have no wall next to them, on the board's unit grid.
+void MarkOpenSides(std::vector<MeshInstance>& cubes) {
+    auto cell = [](float v) { return static_cast<std::int64_t>(std::lround(v)); };
+    auto key = [&cell](float x, float y, float z) {
+        return (cell(x) & 0xFFFFF) << 40 | (cell(y * 4) & 0xFFFFF) << 20 | (cell(z) & 0xFFFFF);
+    };
+    std::unordered_set<std::int64_t> occupied;
+    occupied.reserve(cubes.size() * 2);
+    for (const MeshInstance& c : cubes)
+        occupied.insert(key(c.rows[3], c.rows[7], c.rows[11]));
+    for (MeshInstance& c : cubes) {
+        float x = c.rows[3], y = c.rows[7], z = c.rows[11];
+        int open = 0;
+        if (!occupied.count(key(x + 1, y, z))) open |= 1;
+        if (!occupied.count(key(x - 1, y, z))) open |= 2;
+        if (!occupied.count(key(x, y, z + 1))) open |= 4;
+        if (!occupied.count(key(x, y, z - 1))) open |= 8;
+        // Free diagonals: the inside corner of an L of walls gets its bit of edge too.
+        if (!occupied.count(key(x + 1, y, z + 1))) open |= 16;
+        if (!occupied.count(key(x - 1, y, z + 1))) open |= 32;
+        if (!occupied.count(key(x + 1, y, z - 1))) open |= 64;
+        if (!occupied.count(key(x - 1, y, z - 1))) open |= 128;
+        c.extra[1] = static_cast<float>(open);
+    }
+}
+
 }  // namespace
 
 void AppendBurst(const engine::ParticleSystem& system, const Mat4& world, double now,
@@ -279,6 +306,7 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
                                      ball.radius * 1.3f, 0.32f});
     }
 
+    MarkOpenSides(frame.meshes[0]);
     UpdateWallShade(frame.meshes[0], frame.wallShade);
     frame.floorShadeValid = frame.wallShade.width > 0;
 

@@ -16,7 +16,9 @@ class ParticleSystem;
 namespace backends {
 
 // One mesh instance as the GPU reads it: the first three rows of the world matrix, the main
-// colour, a second colour (a pillar's fog colour) and a spare slot (x: skin layer, -1 none).
+// colour, a second colour (a pillar's fog colour) and extras: x the skin layer (-1 none), y for
+// walls the sides with no wall next to them (bits: +x, -x, +z, -z, then the diagonal corners
+// +x+z, -x+z, +x-z, -x-z).
 struct MeshInstance {
     std::array<float, 12> rows{};
     std::array<float, 4> color{};

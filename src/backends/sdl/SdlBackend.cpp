@@ -246,8 +246,10 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) 
     }
     Pixels pixels;
     Impl& s = *impl_;
+    s.UpdateSizes();
+    bool sameSize = s.drawable == s.lastSize;
     if (!s.renderer->Capture(s.frame, s.quads, static_cast<int>(s.lastSize.x),
-                             static_cast<int>(s.lastSize.y), pixels)) {
+                             static_cast<int>(s.lastSize.y), sameSize, pixels)) {
         if (error) *error = "cannot read the frame back";
         return false;
     }
