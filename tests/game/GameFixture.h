@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/GameSession.h"
@@ -57,6 +59,42 @@ protected:
         session = std::make_unique<app::GameSession>(SharedContent(), backend,
                                                      app::SessionServices{&prefs, &device, &analytics, ads.get()});
         session->Step();
+    }
+
+    // Builds the scene as Start does but runs no frame: every component has woken and none has
+    // started, so a test can change their fields first. analyticsService, when given, stands in
+    // for `analytics`.
+    void Build(GameStartOptions options = {}, engine::Analytics* analyticsService = nullptr) {
+        session.reset();
+        game::SaveManager::instanceAlive = false;
+        ads = options.ads ? std::make_unique<engine::SimulatedAdNetwork>(options.adSettings)
+                          : nullptr;
+        session = std::make_unique<app::GameSession>(
+            SharedContent(), backend,
+            app::SessionServices{&prefs, &device, analyticsService ? analyticsService : &analytics,
+                                 ads.get()});
+    }
+
+    // Steps until done() holds, for at most maxSeconds of real time; whether it came to hold.
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
+        double until = session->GetScene().GetClock().RealTime() + maxSeconds;
+        while (!done()) {
+            if (session->GetScene().GetClock().RealTime() >= until) return false;
+            session->Step();
+        }
+        return true;
+    }
+
+    // The object the content gives this role, or nullptr.
+    engine::GameObject* Role(std::string_view name) const { return session->Built().Role(name); }
+
+    // Events recorded since index `from` of `events`, with this name.
+    std::vector<nlohmann::json> EventsNamedSince(std::size_t from, const std::string& name) const {
+        std::vector<nlohmann::json> found;
+        for (std::size_t i = from; i < events.size(); ++i) {
+            if (events[i]["event"] == name) found.push_back(events[i]);
+        }
+        return found;
     }
 
     // Accepts the consent screen if it is up and presses next; swipes are accepted afterwards.
