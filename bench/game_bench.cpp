@@ -31,7 +31,8 @@ struct Game {
         prefs.SetInt("Level", levelIndex);
         prefs.SetInt("PrivacyPolicyOnStart", 1);
         game::SaveManager::instanceAlive = false;
-        session = std::make_unique<app::GameSession>(content, backend, app::SessionServices{&prefs, &device, &analytics, nullptr});
+        session = std::make_unique<app::GameSession>(
+            content, backend, app::SessionServices{&prefs, &device, &analytics, nullptr});
         session->Step();
         session->Press("nextButton");
         session->RunFor(1.0);
@@ -107,7 +108,8 @@ void BM_FrameDuringWinWave(benchmark::State& state) {
     Game g(79);
     game::WinController::Instance()->CompleteLevel();
     for (auto _ : state) g.session->Step();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameDuringWinWave)->Unit(benchmark::kMicrosecond);
 

@@ -19,10 +19,12 @@ void AdOverlay::Start() {
 void AdOverlay::Update() {
     if (!network) return;
     auto showing = network->CurrentlyShowing();
-    if (engine::GameObject* o = overlay.Get(); o && o->ActiveSelf() != showing.has_value()) o->SetActive(showing.has_value());
+    if (engine::GameObject* o = overlay.Get(); o && o->ActiveSelf() != showing.has_value())
+        o->SetActive(showing.has_value());
     if (showing) {
         bool rewarded = showing->format == engine::AdFormat::Rewarded;
-        if (auto* t = title.Get()) t->text = rewarded ? "Rollpaint — watch to skip" : "Rollpaint — more mazes await";
+        if (auto* t = title.Get())
+            t->text = rewarded ? "Rollpaint — watch to skip" : "Rollpaint — more mazes await";
         if (auto* c = countdown.Get()) {
             int seconds = static_cast<int>(std::ceil(std::max(0.0, showing->remainingSeconds)));
             c->text = seconds > 0 ? std::to_string(seconds) : "";
@@ -33,7 +35,8 @@ void AdOverlay::Update() {
         }
     }
     bool bannerOn = network->BannerShowing();
-    if (engine::GameObject* b = banner.Get(); b && b->ActiveSelf() != bannerOn) b->SetActive(bannerOn);
+    if (engine::GameObject* b = banner.Get(); b && b->ActiveSelf() != bannerOn)
+        b->SetActive(bannerOn);
 }
 
 }  // namespace app

@@ -45,7 +45,9 @@ const std::vector<levels::Dir>& Autoplayer::SolutionFor(int levelIndex) {
     int slot = levelIndex % static_cast<int>(game::LevelDB::Instance()->levels.size());
     auto it = solutions_.find(slot);
     if (it == solutions_.end()) {
-        it = solutions_.emplace(slot, levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution).first;
+        it = solutions_
+                 .emplace(slot, levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution)
+                 .first;
     }
     return it->second;
 }
@@ -70,10 +72,12 @@ void Autoplayer::Frame() {
         if (waitingForWin_) {
             waitingForWin_ = false;
             ++completed_;
-            engine::Trace::Emit("autoplay", {{"completed", completed_},
-                                             {"objects", static_cast<std::int64_t>(engine::ObjectTable::LiveCount())},
-                                             {"sceneObjects", static_cast<std::int64_t>(session_.GetScene().ObjectCount())},
-                                             {"rssKiB", static_cast<std::int64_t>(ResidentKiB())}});
+            engine::Trace::Emit(
+                "autoplay",
+                {{"completed", completed_},
+                 {"objects", static_cast<std::int64_t>(engine::ObjectTable::LiveCount())},
+                 {"sceneObjects", static_cast<std::int64_t>(session_.GetScene().ObjectCount())},
+                 {"rssKiB", static_cast<std::int64_t>(ResidentKiB())}});
             if (--remaining_ <= 0) return;
         }
         session_.Press("nextButton");

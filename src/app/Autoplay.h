@@ -25,7 +25,7 @@ private:
     GameSession& session_;
     int remaining_;
     int completed_ = 0;
-    int boardLevel_ = -1;   // the level whose board the moves below are for
+    int boardLevel_ = -1;  // the level whose board the moves below are for
     std::size_t nextMove_ = 0;
     bool waitingForWin_ = false;
     double idleUntil_ = 0;

@@ -109,7 +109,9 @@ engine::Color ContentReader::Color(const std::string& key) const {
     const nlohmann::json& f = Field(key);
     if (!f.is_string()) Fail(key, "must be a colour like \"#RRGGBB\"");
     auto c = ParseHexColor(f.get<std::string>());
-    if (!c) Fail(key, "must be a colour like \"#RRGGBB\" or \"#RRGGBBAA\", not \"" + f.get<std::string>() + "\"");
+    if (!c)
+        Fail(key, "must be a colour like \"#RRGGBB\" or \"#RRGGBBAA\", not \"" +
+                      f.get<std::string>() + "\"");
     return *c;
 }
 
@@ -120,14 +122,16 @@ engine::Color ContentReader::Color(const std::string& key, engine::Color fallbac
 engine::Vector2 ContentReader::Vec2(const std::string& key, engine::Vector2 fallback) const {
     if (!Has(key)) return fallback;
     const nlohmann::json& f = Field(key);
-    if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number()) Fail(key, "must be [x, y]");
+    if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number())
+        Fail(key, "must be [x, y]");
     return {f[0].get<float>(), f[1].get<float>()};
 }
 
 engine::Vector3 ContentReader::Vec3(const std::string& key, engine::Vector3 fallback) const {
     if (!Has(key)) return fallback;
     const nlohmann::json& f = Field(key);
-    if (!f.is_array() || f.size() != 3 || !f[0].is_number() || !f[1].is_number() || !f[2].is_number()) {
+    if (!f.is_array() || f.size() != 3 || !f[0].is_number() || !f[1].is_number() ||
+        !f[2].is_number()) {
         Fail(key, "must be [x, y, z]");
     }
     return {f[0].get<float>(), f[1].get<float>(), f[2].get<float>()};

@@ -10,7 +10,8 @@ namespace app {
 
 GameSession::GameSession(const Content& content, engine::Backend& backend, SessionServices services,
                          const std::function<void(engine::Scene&)>& beforeBuild)
-    : services_(services), backend_(backend), scene_(std::make_unique<engine::Scene>()), engine_(*scene_, backend) {
+    : services_(services), backend_(backend), scene_(std::make_unique<engine::Scene>()),
+      engine_(*scene_, backend) {
     if (beforeBuild) beforeBuild(*scene_);
     engine::Services::Install(services.prefs, services.device, services.ads, services.analytics);
     if (engine::SimulatedAdNetwork* ads = services.ads) {
@@ -23,7 +24,8 @@ GameSession::GameSession(const Content& content, engine::Backend& backend, Sessi
         overlay->network = services.ads;
         overlay->overlay = built_.Role("adOverlay");
         if (auto* o = built_.Role("adTitle")) overlay->title = o->GetComponent<engine::Label>();
-        if (auto* o = built_.Role("adCountdown")) overlay->countdown = o->GetComponent<engine::Label>();
+        if (auto* o = built_.Role("adCountdown"))
+            overlay->countdown = o->GetComponent<engine::Label>();
         overlay->closeButton = built_.ButtonOf("adClose");
         overlay->banner = built_.Role("banner");
         auto* keys = s.CreateObject("DesktopKeys")->AddComponent<DesktopKeys>();
@@ -64,7 +66,8 @@ std::optional<engine::Vector2> GameSession::ScreenCentre(const engine::GameObjec
 
 void GameSession::Drag(engine::Vector2 delta) {
     engine::GameObject* area = built_.Role("playArea");
-    engine::Vector2 at = area ? ScreenCentre(*area).value_or(engine::Vector2{}) : backend_.ScreenSize() * 0.5f;
+    engine::Vector2 at =
+        area ? ScreenCentre(*area).value_or(engine::Vector2{}) : backend_.ScreenSize() * 0.5f;
     using Type = engine::InputEvent::Type;
     engine_.InjectInput({Type::PointerDown, at, {}, {}});
     engine_.InjectInput({Type::PointerMove, at + delta, delta, {}});

@@ -8,27 +8,37 @@ namespace app {
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
     Options o;
-    CLI::App cli{"Rollpaint: roll the ball through the maze and paint every floor cell.\n"
-                 "Swipe with the mouse or a finger, or use the arrow keys / WASD / a gamepad's d-pad.",
-                 "rollpaint"};
+    CLI::App cli{
+        "Rollpaint: roll the ball through the maze and paint every floor cell.\n"
+        "Swipe with the mouse or a finger, or use the arrow keys / WASD / a gamepad's d-pad.",
+        "rollpaint"};
     cli.set_version_flag("--version", std::string("rollpaint ") + ROLLPAINT_VERSION);
-    cli.add_flag("--headless", o.headless, "Run without a window or sound, on a stepped clock (1/60 s per frame)");
-    cli.add_option("--frames", o.frames, "Run this many frames, then exit with code 0")->check(CLI::PositiveNumber);
-    cli.add_option("--data-dir", o.dataDir,
-                   "Where progress is saved (default: $XDG_DATA_HOME/rollpaint or ~/.local/share/rollpaint)");
-    cli.add_option("--seed", o.seed, "Seed of the random skin choice; same script + same seed = same run");
-    cli.add_flag("--trace", o.trace, "Print one JSON object per line on stdout for every observable event");
+    cli.add_flag("--headless", o.headless,
+                 "Run without a window or sound, on a stepped clock (1/60 s per frame)");
+    cli.add_option("--frames", o.frames, "Run this many frames, then exit with code 0")
+        ->check(CLI::PositiveNumber);
+    cli.add_option(
+        "--data-dir", o.dataDir,
+        "Where progress is saved (default: $XDG_DATA_HOME/rollpaint or ~/.local/share/rollpaint)");
+    cli.add_option("--seed", o.seed,
+                   "Seed of the random skin choice; same script + same seed = same run");
+    cli.add_flag("--trace", o.trace,
+                 "Print one JSON object per line on stdout for every observable event");
     cli.add_flag("--dump-levels", o.dumpLevels, "Print every level grid and exit");
-    cli.add_option("--script", o.script,
-                   "Feed input from FILE, one command a line: wait SECONDS | drag DX DY | swipe right|left|up|down "
-                   "| key Right|Left|Up|Down | press BUTTON | adclose | quit   (# starts a comment)")
+    cli.add_option(
+           "--script", o.script,
+           "Feed input from FILE, one command a line: wait SECONDS | drag DX DY | swipe "
+           "right|left|up|down "
+           "| key Right|Left|Up|Down | press BUTTON | adclose | quit   (# starts a comment)")
         ->check(CLI::ExistingFile);
     cli.add_option("--lang", o.language, "Language of the texts, instead of the system's")
         ->check(CLI::IsMember({"ru", "en"}));
-    cli.add_option("--ads", o.ads, "The simulated ad network: online (loads in ~1 s), offline, or fail (no fill)")
+    cli.add_option("--ads", o.ads,
+                   "The simulated ad network: online (loads in ~1 s), offline, or fail (no fill)")
         ->check(CLI::IsMember({"online", "offline", "fail"}));
     cli.add_option("--autoplay", o.autoplay,
-                   "Accept consent, then play this many levels with the solver's solutions (a demo and soak test)")
+                   "Accept consent, then play this many levels with the solver's solutions (a demo "
+                   "and soak test)")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     bool windowed = false;
@@ -39,13 +49,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             int w = 0, h = 0;
             char x = 0, extra = 0;
             std::istringstream in(s);
-            if (!(in >> w >> x >> h) || x != 'x' || in >> extra || w < 100 || h < 100 || w > 16384 || h > 16384) {
+            if (!(in >> w >> x >> h) || x != 'x' || in >> extra || w < 100 || h < 100 ||
+                w > 16384 || h > 16384) {
                 return "must be WIDTHxHEIGHT, e.g. 540x960, each between 100 and 16384";
             }
             return "";
         });
-    cli.add_option("--screenshot", o.screenshot, "Write the last shown frame to this PNG file when the game ends");
-    cli.add_option("--assets", o.assetDir, "Directory of scene.json and the sounds (default: the installed ones)");
+    cli.add_option("--screenshot", o.screenshot,
+                   "Write the last shown frame to this PNG file when the game ends");
+    cli.add_option("--assets", o.assetDir,
+                   "Directory of scene.json and the sounds (default: the installed ones)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -53,8 +53,10 @@ std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
 void DumpLevels(std::FILE* out) {
     int n = 0;
     for (const auto& rows : game::LevelRows()) {
-        std::fprintf(out, "level %d %zux%zu\n", ++n, rows.empty() ? 0 : rows[0].size(), rows.size());
-        for (std::string_view row : rows) std::fprintf(out, "%.*s\n", static_cast<int>(row.size()), row.data());
+        std::fprintf(out, "level %d %zux%zu\n", ++n, rows.empty() ? 0 : rows[0].size(),
+                     rows.size());
+        for (std::string_view row : rows)
+            std::fprintf(out, "%.*s\n", static_cast<int>(row.size()), row.data());
         std::fprintf(out, "\n");
     }
 }
@@ -70,7 +72,8 @@ int Run(const Options& o) {
         script = LoadScript(o.script);
         if (!script) return 2;
     }
-    std::filesystem::path assets = o.assetDir.empty() ? FindAssetDir() : std::filesystem::path(o.assetDir);
+    std::filesystem::path assets =
+        o.assetDir.empty() ? FindAssetDir() : std::filesystem::path(o.assetDir);
     Content content;
     try {
         content = LoadContent(assets);
@@ -97,11 +100,13 @@ int Run(const Options& o) {
         backend = std::move(sdl);
     }
 #else
-    if (!o.headless) std::fprintf(stderr, "rollpaint: built without a window backend; running headless\n");
+    if (!o.headless)
+        std::fprintf(stderr, "rollpaint: built without a window backend; running headless\n");
 #endif
     if (!backend) backend = std::make_unique<backends::HeadlessBackend>();
 
-    std::filesystem::path dataDir = o.dataDir.empty() ? DefaultDataDir(std::getenv) : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? DefaultDataDir(std::getenv) : std::filesystem::path(o.dataDir);
     std::string error;
     std::unique_ptr<engine::Prefs> prefs = engine::SqlitePrefs::Open(dataDir, &error);
     if (!prefs) {
@@ -111,7 +116,8 @@ int Run(const Options& o) {
     std::unique_ptr<engine::Analytics> analytics = engine::FileAnalytics::Open(dataDir);
 
     std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
-    std::string language = o.language.empty() ? engine::LanguageFromEnvironment(std::getenv) : o.language;
+    std::string language =
+        o.language.empty() ? engine::LanguageFromEnvironment(std::getenv) : o.language;
     // The scene is built after the clock exists; the device reads it through this pointer.
     engine::Scene* clockSource = nullptr;
     engine::DesktopDevice device(seed, language, [&clockSource] {
@@ -154,17 +160,16 @@ int Run(const Options& o) {
         GameSession* s = session.get();
         player = std::make_unique<ScriptPlayer>(
             std::move(*script),
-            ScriptPlayer::Actions{
-                [s](engine::Vector2 d) { s->Drag(d); },
-                [s](int key) { s->PressKey(static_cast<engine::Key>(key)); },
-                [s, path = o.script](const std::string& button, int line) {
-                    if (!s->Press(button)) {
-                        engine::Log::Error(path + ":" + std::to_string(line) + ": press " + button +
-                                           ": the button is not on screen");
-                    }
-                },
-                [&ads] { ads.CloseShowing(); },
-                [&engine] { engine.Quit(); }});
+            ScriptPlayer::Actions{[s](engine::Vector2 d) { s->Drag(d); },
+                                  [s](int key) { s->PressKey(static_cast<engine::Key>(key)); },
+                                  [s, path = o.script](const std::string& button, int line) {
+                                      if (!s->Press(button)) {
+                                          engine::Log::Error(path + ":" + std::to_string(line) +
+                                                             ": press " + button +
+                                                             ": the button is not on screen");
+                                      }
+                                  },
+                                  [&ads] { ads.CloseShowing(); }, [&engine] { engine.Quit(); }});
     }
     std::unique_ptr<Autoplayer> autoplayer;
     if (o.autoplay > 0) autoplayer = std::make_unique<Autoplayer>(*session, o.autoplay);
@@ -185,7 +190,8 @@ int Run(const Options& o) {
 #ifdef ROLLPAINT_HAS_SDL
     if (window && !o.screenshot.empty()) {
         std::string shotError;
-        if (!window->SaveScreenshot(o.screenshot, &shotError)) std::fprintf(stderr, "rollpaint: %s\n", shotError.c_str());
+        if (!window->SaveScreenshot(o.screenshot, &shotError))
+            std::fprintf(stderr, "rollpaint: %s\n", shotError.c_str());
     }
 #endif
     session.reset();

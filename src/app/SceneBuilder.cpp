@@ -53,16 +53,19 @@ engine::AnimationClip ParseClip(const ContentReader& r) {
     for (const ContentReader& t : r.Array("tracks")) {
         engine::AnimationTrack track;
         track.property = ParseProperty(t, "property");
-        const nlohmann::json& keys = t.Node().contains("keys") ? t.Node()["keys"] : nlohmann::json();
+        const nlohmann::json& keys =
+            t.Node().contains("keys") ? t.Node()["keys"] : nlohmann::json();
         if (!keys.is_array() || keys.empty()) t.Fail("keys", "must be a list of [time, value...]");
         float last = -1;
         for (const auto& k : keys) {
-            if (!k.is_array() || (k.size() != 2 && k.size() != 4)) t.Fail("keys", "each key must be [time, a] or [time, x, y, z]");
+            if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+                t.Fail("keys", "each key must be [time, a] or [time, x, y, z]");
             for (const auto& v : k) {
                 if (!v.is_number()) t.Fail("keys", "must hold numbers");
             }
             engine::AnimationKey key{k[0].get<float>(), {k[1].get<float>(), 0, 0}};
-            if (k.size() == 4) key.value = {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()};
+            if (k.size() == 4)
+                key.value = {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()};
             if (key.time < last) t.Fail("keys", "times must not go backwards");
             last = key.time;
             track.keys.push_back(key);
@@ -87,7 +90,8 @@ ObjectDesc ParseObject(const ContentReader& r, const std::map<std::string, int>&
     if (r.Has("layer")) {
         std::string layer = r.String("layer");
         auto it = layers.find(layer);
-        if (it == layers.end()) r.Fail("layer", "names no layer of the 'layers' table: \"" + layer + "\"");
+        if (it == layers.end())
+            r.Fail("layer", "names no layer of the 'layers' table: \"" + layer + "\"");
         d.layer = it->second;
     }
     d.position = r.Vec3("position", {});
@@ -102,7 +106,8 @@ ObjectDesc ParseObject(const ContentReader& r, const std::map<std::string, int>&
         mesh.mesh = ParseMesh(m, "kind");
         mesh.material.color = m.Color("color", engine::Color::White());
         mesh.material.texture = m.String("texture", "");
-        for (const std::string& k : m.Keys("colors")) mesh.material.SetColor(k, m.Child("colors").Color(k));
+        for (const std::string& k : m.Keys("colors"))
+            mesh.material.SetColor(k, m.Child("colors").Color(k));
         d.mesh = mesh;
     }
     if (r.Has("collider")) {
@@ -125,12 +130,13 @@ ObjectDesc ParseObject(const ContentReader& r, const std::map<std::string, int>&
     }
     if (r.Has("animations")) {
         ContentReader a = r.Child("animations");
-        for (const std::string& trigger : r.Keys("animations")) d.clips[trigger] = ParseClip(a.Child(trigger));
+        for (const std::string& trigger : r.Keys("animations"))
+            d.clips[trigger] = ParseClip(a.Child(trigger));
     }
     if (r.Has("rect")) {
         ContentReader rc = r.Child("rect");
-        d.rect = RectDesc{rc.Vec2("anchorMin", {0, 0}), rc.Vec2("anchorMax", {1, 1}), rc.Vec2("offsetMin", {0, 0}),
-                          rc.Vec2("offsetMax", {0, 0})};
+        d.rect = RectDesc{rc.Vec2("anchorMin", {0, 0}), rc.Vec2("anchorMax", {1, 1}),
+                          rc.Vec2("offsetMin", {0, 0}), rc.Vec2("offsetMax", {0, 0})};
     }
     if (r.Has("image")) {
         ContentReader i = r.Child("image");
@@ -140,8 +146,10 @@ ObjectDesc ParseObject(const ContentReader& r, const std::map<std::string, int>&
     if (r.Has("label")) {
         ContentReader l = r.Child("label");
         d.label = LabelDesc{l.String("text", ""), l.Color("color", engine::Color::White()),
-                            static_cast<float>(l.Number("size", 48)), ParseAlign(l), l.Bool("bold", false)};
-        if (l.Has("rus") || l.Has("eng")) d.localized = std::make_pair(l.String("rus", ""), l.String("eng", ""));
+                            static_cast<float>(l.Number("size", 48)), ParseAlign(l),
+                            l.Bool("bold", false)};
+        if (l.Has("rus") || l.Has("eng"))
+            d.localized = std::make_pair(l.String("rus", ""), l.String("eng", ""));
     }
     if (r.Has("group")) d.groupAlpha = static_cast<float>(r.Number("group"));
     for (const ContentReader& c : r.Array("children")) d.children.push_back(ParseObject(c, layers));
@@ -149,7 +157,7 @@ ObjectDesc ParseObject(const ContentReader& r, const std::map<std::string, int>&
 }
 
 game::Skin ParseSkin(const ContentReader& r) {
-    return {r.String("texture"), r.Color("background"), r.Color("wall"), r.Color("cell0"),
+    return {r.String("texture"), r.Color("background"), r.Color("wall"),  r.Color("cell0"),
             r.Color("cell1"),    r.Color("track0"),     r.Color("track1")};
 }
 
@@ -216,21 +224,22 @@ void BuildInto(engine::GameObject& object, const ObjectDesc& d, BuiltScene* buil
     for (const ObjectDesc& child : d.children) {
         engine::GameObject* c = scene.CreateObject(child.name, &t);
         c->GetTransform().localPosition = child.position;
-        c->GetTransform().localRotation = engine::Quaternion::Euler(child.rotation.x, child.rotation.y, child.rotation.z);
+        c->GetTransform().localRotation =
+            engine::Quaternion::Euler(child.rotation.x, child.rotation.y, child.rotation.z);
         BuildInto(*c, child, built);
         if (!child.active) c->SetActive(false);
     }
 }
 
-engine::Template MakeTemplate(const ObjectDesc& d, std::function<void(engine::GameObject&)> extra = {}) {
+engine::Template MakeTemplate(const ObjectDesc& d,
+                              std::function<void(engine::GameObject&)> extra = {}) {
     return engine::Template(d.name, [d, extra](engine::GameObject& root) {
         BuildInto(root, d, nullptr);
         if (extra) extra(root);
     });
 }
 
-template <typename T>
-engine::Ref<T> RoleComponent(const BuiltScene& built, const char* role) {
+template <typename T> engine::Ref<T> RoleComponent(const BuiltScene& built, const char* role) {
     engine::GameObject* o = built.Role(role);
     return engine::Ref<T>(o ? o->GetComponent<T>() : nullptr);
 }
@@ -277,24 +286,28 @@ Content LoadContent(const std::filesystem::path& assetDir) {
         c.layers[k] = layer;
     }
     for (const char* needed : {"wall", "cell", "base"}) {
-        if (!c.layers.count(needed)) root.Fail("layers", std::string("needs the layer \"") + needed + "\"");
+        if (!c.layers.count(needed))
+            root.Fail("layers", std::string("needs the layer \"") + needed + "\"");
     }
     c.camera = ParseObject(root.Child("camera"), c.layers);
     ContentReader templates = root.Child("templates");
-    for (const char* name : kTemplateNames) c.templates[name] = ParseObject(templates.Child(name), c.layers);
+    for (const char* name : kTemplateNames)
+        c.templates[name] = ParseObject(templates.Child(name), c.layers);
     c.confettiAnchor = root.Vec3("confettiAnchor", {0, 5, 0});
     ContentReader ball = root.Child("ball");
     c.ballSpeed = static_cast<float>(ball.Number("speed", 10));
     if (!(c.ballSpeed > 0)) ball.Fail("speed", "must be greater than 0");
     for (const ContentReader& s : root.Array("skins")) c.skins.push_back(ParseSkin(s));
     if (c.skins.empty()) root.Fail("skins", "needs at least one skin");
-    for (const ContentReader& s : root.Array("sounds")) c.sounds.emplace_back(s.String("key"), s.String("file"));
+    for (const ContentReader& s : root.Array("sounds"))
+        c.sounds.emplace_back(s.String("key"), s.String("file"));
     ContentReader loc = root.Child("localization");
     c.language = loc.String("language", "auto");
     if (c.language != "auto" && c.language != "russian" && c.language != "english") {
         loc.Fail("language", "must be auto, russian or english");
     }
-    for (const ContentReader& e : loc.Array("entries")) c.texts.push_back({e.String("key"), e.String("rus"), e.String("eng")});
+    for (const ContentReader& e : loc.Array("entries"))
+        c.texts.push_back({e.String("key"), e.String("rus"), e.String("eng")});
     c.settings = root.Child("settings").Node();
     c.ads = root.Child("ads").Node();
     c.save = root.Has("save") ? root.Child("save").Node() : nlohmann::json::object();
@@ -304,12 +317,16 @@ Content LoadContent(const std::filesystem::path& assetDir) {
     ContentReader settings(c.settings, file.string(), "settings");
     settings.Color("onColor");
     settings.Color("offColor");
-    for (const char* k : {"pushEnabled", "moreGamesEnabled", "limitFrameRate"}) settings.Bool(k, true);
-    for (const char* k : {"facebookUrl", "twitterUrl", "moreGamesUrl", "privacyUrl"}) settings.String(k, "");
+    for (const char* k : {"pushEnabled", "moreGamesEnabled", "limitFrameRate"})
+        settings.Bool(k, true);
+    for (const char* k : {"facebookUrl", "twitterUrl", "moreGamesUrl", "privacyUrl"})
+        settings.String(k, "");
     ContentReader ads(c.ads, file.string(), "ads");
-    for (const char* k : {"appId", "adUnitIdInterstitial", "adUnitIdRewarded", "adUnitIdBanner"}) ads.String(k);
+    for (const char* k : {"appId", "adUnitIdInterstitial", "adUnitIdRewarded", "adUnitIdBanner"})
+        ads.String(k);
     for (const char* k : {"showBanner", "showRequestPanel", "showRewardPanel"}) ads.Bool(k, false);
-    if (ads.Int("interstitialInterval", 120) < 0) ads.Fail("interstitialInterval", "must not be negative");
+    if (ads.Int("interstitialInterval", 120) < 0)
+        ads.Fail("interstitialInterval", "must not be negative");
     ContentReader save(c.save, file.string(), "save");
     save.Bool("savingDisabled", false);
     save.String("keyPrefix", "");
@@ -322,8 +339,8 @@ BuiltScene BuildScene(engine::Scene& scene, const Content& content) {
 
     engine::GameObject* camera = scene.CreateObject(content.camera.name);
     camera->GetTransform().localPosition = content.camera.position;
-    camera->GetTransform().localRotation =
-        engine::Quaternion::Euler(content.camera.rotation.x, content.camera.rotation.y, content.camera.rotation.z);
+    camera->GetTransform().localRotation = engine::Quaternion::Euler(
+        content.camera.rotation.x, content.camera.rotation.y, content.camera.rotation.z);
     camera->AddComponent<engine::Camera>();
 
     ContentReader save(content.save, file, "save");
@@ -333,13 +350,15 @@ BuiltScene BuildScene(engine::Scene& scene, const Content& content) {
 
     auto* texts = scene.CreateObject("LocalizationBase")->AddComponent<game::LocalizationBase>();
     for (const auto& [key, rus, eng] : content.texts) texts->entries.push_back({key, rus, eng});
-    auto* language = scene.CreateObject("LocalizationManager")->AddComponent<game::LocalizationManager>();
+    auto* language =
+        scene.CreateObject("LocalizationManager")->AddComponent<game::LocalizationManager>();
     language->language = content.language == "russian"   ? game::LanguageMode::Russian
                          : content.language == "english" ? game::LanguageMode::English
                                                          : game::LanguageMode::Auto;
 
     auto* sounds = scene.CreateObject("SoundManager")->AddComponent<game::SoundManager>();
-    for (const auto& [key, path] : content.sounds) sounds->sounds.push_back({key, LoadClip(content, key, path)});
+    for (const auto& [key, path] : content.sounds)
+        sounds->sounds.push_back({key, LoadClip(content, key, path)});
 
     int wallLayer = content.layers.at("wall");
     int cellLayer = content.layers.at("cell");

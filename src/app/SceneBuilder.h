@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,13 +78,14 @@ struct Content {
     std::filesystem::path assetDir;
     std::map<std::string, int> layers;
     ObjectDesc camera;
-    std::map<std::string, ObjectDesc, std::less<>> templates;  // wall, cell, base, ball, impact, confetti
+    std::map<std::string, ObjectDesc, std::less<>>
+        templates;  // wall, cell, base, ball, impact, confetti
     engine::Vector3 confettiAnchor;
     float ballSpeed = 10;
     std::vector<game::Skin> skins;
     std::vector<std::pair<std::string, std::string>> sounds;  // key, file
     std::string language = "auto";
-    std::vector<std::array<std::string, 3>> texts;            // key, Russian, English
+    std::vector<std::array<std::string, 3>> texts;  // key, Russian, English
     nlohmann::json settings;
     nlohmann::json ads;
     nlohmann::json save;

@@ -24,9 +24,9 @@ bool ParseNumber(const std::string& text, double& out) {
 
 const std::vector<std::string>& PressableButtons() {
     static const std::vector<std::string> names = {
-        "nextButton",      "skipButton",    "settingsButton", "closeSettingsButton", "soundButton",
-        "musicButton",     "pushButton",    "facebookButton", "twitterButton",       "moreGamesButton",
-        "privacyButton",   "policyButton",  "acceptButton",   "exitButton",          "Close"};
+        "nextButton",    "skipButton",   "settingsButton", "closeSettingsButton", "soundButton",
+        "musicButton",   "pushButton",   "facebookButton", "twitterButton",       "moreGamesButton",
+        "privacyButton", "policyButton", "acceptButton",   "exitButton",          "Close"};
     return names;
 }
 
@@ -64,19 +64,29 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         } else if (verb == "swipe") {
             if (w.size() != 2) return fail("'swipe' needs one of right, left, up, down");
             c.kind = ScriptCommand::Kind::Drag;
-            if (w[1] == "right") c.delta = {kSwipePixels, 0};
-            else if (w[1] == "left") c.delta = {-kSwipePixels, 0};
-            else if (w[1] == "up") c.delta = {0, kSwipePixels};
-            else if (w[1] == "down") c.delta = {0, -kSwipePixels};
-            else return fail("'swipe' needs one of right, left, up, down, not '" + w[1] + "'");
+            if (w[1] == "right")
+                c.delta = {kSwipePixels, 0};
+            else if (w[1] == "left")
+                c.delta = {-kSwipePixels, 0};
+            else if (w[1] == "up")
+                c.delta = {0, kSwipePixels};
+            else if (w[1] == "down")
+                c.delta = {0, -kSwipePixels};
+            else
+                return fail("'swipe' needs one of right, left, up, down, not '" + w[1] + "'");
         } else if (verb == "key") {
             if (w.size() != 2) return fail("'key' needs one of Right, Left, Up, Down");
             c.kind = ScriptCommand::Kind::Key;
-            if (w[1] == "Right") c.key = static_cast<int>(engine::Key::Right);
-            else if (w[1] == "Left") c.key = static_cast<int>(engine::Key::Left);
-            else if (w[1] == "Up") c.key = static_cast<int>(engine::Key::Up);
-            else if (w[1] == "Down") c.key = static_cast<int>(engine::Key::Down);
-            else return fail("'key' needs one of Right, Left, Up, Down, not '" + w[1] + "'");
+            if (w[1] == "Right")
+                c.key = static_cast<int>(engine::Key::Right);
+            else if (w[1] == "Left")
+                c.key = static_cast<int>(engine::Key::Left);
+            else if (w[1] == "Up")
+                c.key = static_cast<int>(engine::Key::Up);
+            else if (w[1] == "Down")
+                c.key = static_cast<int>(engine::Key::Down);
+            else
+                return fail("'key' needs one of Right, Left, Up, Down, not '" + w[1] + "'");
         } else if (verb == "press") {
             const auto& names = PressableButtons();
             if (w.size() != 2 || std::find(names.begin(), names.end(), w[1]) == names.end()) {

@@ -13,10 +13,10 @@ namespace app {
 struct ScriptCommand {
     enum class Kind { Wait, Drag, Key, Press, AdClose, Quit };
     Kind kind = Kind::Wait;
-    double seconds = 0;      // Wait
-    engine::Vector2 delta;   // Drag (swipes are 40-pixel drags), y up
-    int key = 0;             // Key: an engine::Key value
-    std::string button;      // Press: the button's field name
+    double seconds = 0;     // Wait
+    engine::Vector2 delta;  // Drag (swipes are 40-pixel drags), y up
+    int key = 0;            // Key: an engine::Key value
+    std::string button;     // Press: the button's field name
     int line = 0;
 };
 

@@ -8,7 +8,8 @@
 namespace app {
 
 TraceOutput::TraceOutput(const engine::Clock& clock, std::FILE* out) {
-    engine::Trace::SetSink([&clock, out](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+    engine::Trace::SetSink([&clock, out](std::string_view event,
+                                         std::initializer_list<engine::TraceField> fields) {
         std::string line = engine::Trace::ToJson(clock.Frame(), clock.RealTime(), event, fields);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), out);

@@ -28,7 +28,9 @@ public:
     explicit TracingPrefs(engine::Prefs& inner) : inner_(inner) {}
     std::optional<std::int32_t> GetInt(std::string_view key) override { return inner_.GetInt(key); }
     std::optional<float> GetFloat(std::string_view key) override { return inner_.GetFloat(key); }
-    std::optional<std::string> GetText(std::string_view key) override { return inner_.GetText(key); }
+    std::optional<std::string> GetText(std::string_view key) override {
+        return inner_.GetText(key);
+    }
     bool Has(std::string_view key) override { return inner_.Has(key); }
     void SetInt(std::string_view key, std::int32_t value) override;
     void SetFloat(std::string_view key, float value) override;
@@ -42,7 +44,9 @@ private:
 class TracingDevice final : public engine::Device {
 public:
     explicit TracingDevice(engine::Device& inner) : inner_(inner) {}
-    int RandomRange(int minInclusive, int maxExclusive) override { return inner_.RandomRange(minInclusive, maxExclusive); }
+    int RandomRange(int minInclusive, int maxExclusive) override {
+        return inner_.RandomRange(minInclusive, maxExclusive);
+    }
     void SetScreenAlwaysOn(bool on) override { inner_.SetScreenAlwaysOn(on); }
     void SetTargetFrameRate(int fps) override { inner_.SetTargetFrameRate(fps); }
     std::string SystemLanguage() override { return inner_.SystemLanguage(); }

@@ -27,7 +27,7 @@ inline std::vector<std::string> TakeSeen() { return std::exchange(Seen(), {}); }
 // Records each lifecycle hook of its object. Awake runs inside AddComponent, before a test can
 // set anything, so behaviour hangs only on the later hooks.
 class Recorder : public engine::Component {
-  public:
+public:
     std::function<void(Recorder&)> onUpdate;
     bool recordUpdates = true;
     int updates = 0;
@@ -44,7 +44,7 @@ class Recorder : public engine::Component {
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
 
-  private:
+private:
     void Note(const char* hook) { See(GetGameObject().name + ":" + hook); }
 };
 
@@ -59,7 +59,7 @@ inline void ExpectNear(engine::Vector3 actual, engine::Vector3 expected, float t
 
 // A scene run by the real frame loop on the headless backend's 60 Hz stepped clock.
 class EngineTest : public ::testing::Test {
-  protected:
+protected:
     EngineTest() {
         Seen().clear();
         engine::Log::Clear();
@@ -67,8 +67,7 @@ class EngineTest : public ::testing::Test {
     ~EngineTest() override { Seen().clear(); }
 
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine.Step();
+        for (int i = 0; i < frames; ++i) engine.Step();
     }
     engine::Clock& Clock() { return scene.GetClock(); }
 

@@ -54,7 +54,7 @@ void Watch(Ad& ad, const std::function<void(const std::string&)>& note) {
 // Drives a network as the engine does, one Advance per frame at the frame's time, and logs each
 // event as "<frame time> <label>:<event>" along with the thread that raised it.
 class AdScript {
-  public:
+public:
     explicit AdScript(const Settings& settings = {}) : net(settings) {}
 
     void Watch(Ad& ad, const std::string& label) {
@@ -70,15 +70,14 @@ class AdScript {
     }
     // Frames every 0.1 s after the current time, up to and including t.
     void RunTo(double t) {
-        for (long k = std::lround(now_ * 10) + 1; k <= std::lround(t * 10); ++k)
-            At(k / 10.0);
+        for (long k = std::lround(now_ * 10) + 1; k <= std::lround(t * 10); ++k) At(k / 10.0);
     }
     Lines Take() { return std::exchange(log_, {}); }
     const std::set<std::thread::id>& Threads() const { return threads_; }
 
     SimulatedAdNetwork net;
 
-  private:
+private:
     double now_ = 0;
     Lines log_;
     std::set<std::thread::id> threads_;
@@ -86,12 +85,9 @@ class AdScript {
 
 std::shared_ptr<Ad> Make(SimulatedAdNetwork& net, AdFormat format) {
     switch (format) {
-    case AdFormat::Banner:
-        return net.CreateBanner("banner-unit");
-    case AdFormat::Interstitial:
-        return net.CreateInterstitial("interstitial-unit");
-    case AdFormat::Rewarded:
-        return net.RewardedVideo();
+    case AdFormat::Banner: return net.CreateBanner("banner-unit");
+    case AdFormat::Interstitial: return net.CreateInterstitial("interstitial-unit");
+    case AdFormat::Rewarded: return net.RewardedVideo();
     }
     return nullptr;
 }
@@ -286,8 +282,7 @@ TEST(SimulatedAdNetworkTest, DestroyedAdsRaiseNothingMoreAndAreForgotten) {
     std::shared_ptr<Ad> showing = script.net.CreateInterstitial("unit");
     std::shared_ptr<Ad> banner = script.net.CreateBanner("unit");
     std::shared_ptr<Ad> rewarded = script.net.RewardedVideo();
-    for (const auto& ad : {loading, showing, banner, rewarded})
-        script.Watch(*ad, "ad");
+    for (const auto& ad : {loading, showing, banner, rewarded}) script.Watch(*ad, "ad");
     EXPECT_EQ(script.net.LiveAdCount(), 4u);
     script.At(0.0);
     showing->Load({});

@@ -28,13 +28,12 @@ std::string ReadBytes(const fs::path& file) {
 Lines ReadLines(const fs::path& file) {
     Lines lines;
     std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
 class FileAnalyticsTest : public ::testing::Test {
-  protected:
+protected:
     FileAnalyticsTest() {
         dir_ = fs::temp_directory_path() /
                ("rollpaint-analytics-" + std::to_string(::getpid()) + "-" +
@@ -96,8 +95,7 @@ TEST_F(FileAnalyticsTest, NamesAreWrittenAsJsonStrings) {
     };
     auto store = FileAnalytics::Open(dir_);
     store->Initialize();
-    for (const Case& c : cases)
-        store->ProgressionEvent(ProgressionStatus::Complete, c.name);
+    for (const Case& c : cases) store->ProgressionEvent(ProgressionStatus::Complete, c.name);
     Lines lines = ReadLines(dir_ / "analytics.jsonl");
     ASSERT_EQ(lines.size(), std::size(cases));
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -161,15 +159,13 @@ TEST_F(FileAnalyticsTest, AStoreThatCannotBeWrittenLogsOneErrorAndTheGameGoesOn)
             Log::Clear();
             auto store = FileAnalytics::Open(c.prepare(dir_));
             store->Initialize();
-            for (int i = 0; i < 3; ++i)
-                store->ProgressionEvent(ProgressionStatus::Start, "Level1");
+            for (int i = 0; i < 3; ++i) store->ProgressionEvent(ProgressionStatus::Start, "Level1");
             rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = limit.rlim_max;
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::ofstream out(report);
-            for (const std::string& line : Log::Errors())
-                out << line << '\n';
+            for (const std::string& line : Log::Errors()) out << line << '\n';
             out.close();
             ::_exit(0);
         }

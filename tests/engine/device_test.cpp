@@ -224,8 +224,7 @@ bool HasZombieChild() {
     return info.si_pid != 0;
 }
 
-template <typename Predicate>
-bool WaitFor(Predicate done) {
+template <typename Predicate> bool WaitFor(Predicate done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

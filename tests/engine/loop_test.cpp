@@ -19,7 +19,7 @@ using ::testing::IsEmpty;
 
 // The headless backend, with its render and present calls put on the record.
 class RecordingBackend final : public engine::Backend {
-  public:
+public:
     std::int64_t NextFrame() override { return inner.NextFrame(); }
     void PollInput(std::vector<InputEvent>& events) override { inner.PollInput(events); }
     engine::Vector2 ScreenSize() const override { return inner.ScreenSize(); }
@@ -115,8 +115,7 @@ TEST_F(LoopTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadAtTheNextFrame) {
 
     Step();
     std::thread poster([&] {
-        for (int i = 0; i < 3; ++i)
-            engine.PostToMainThread(work(i));
+        for (int i = 0; i < 3; ++i) engine.PostToMainThread(work(i));
     });
     poster.join();
     EXPECT_THAT(order, IsEmpty()) << "posting runs nothing";
@@ -130,17 +129,14 @@ TEST_F(LoopTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadAtTheNextFrame) {
     constexpr int kPosts = 500;
     std::atomic<bool> finished{false};
     std::thread busy([&] {
-        for (int i = 0; i < kPosts; ++i)
-            engine.PostToMainThread(work(i));
+        for (int i = 0; i < kPosts; ++i) engine.PostToMainThread(work(i));
         finished.store(true);
     });
-    while (!finished.load())
-        Step();
+    while (!finished.load()) Step();
     busy.join();
     Step();
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kPosts));
-    for (int i = 0; i < kPosts; ++i)
-        EXPECT_EQ(order[i], i);
+    for (int i = 0; i < kPosts; ++i) EXPECT_EQ(order[i], i);
     EXPECT_TRUE(allOnMain);
 
     // Work posted by posted work waits for the frame after.

@@ -86,8 +86,7 @@ TEST(MathTest, RoundHalfEvenSendsExactHalvesToTheEvenNeighbour) {
         {1e6 + 1.5, 1e6 + 2},
         {0.4999999999, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(engine::RoundHalfEven(c[0]), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(engine::RoundHalfEven(c[0]), c[1]) << c[0];
 }
 
 TEST(MathTest, EulerRotatesAboutZThenXThenY) {

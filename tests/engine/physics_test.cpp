@@ -16,7 +16,7 @@ using engine::Vector3;
 constexpr engine::LayerMask kAll = ~0u;
 
 class PhysicsTest : public EngineTest {
-  protected:
+protected:
     BoxCollider* Box(const char* name, Vector3 position, Vector3 size = Vector3::One(),
                      int layer = 0, Quaternion rotation = {}) {
         engine::GameObject* object = scene.CreateObject(name);

@@ -41,8 +41,7 @@ struct FrameGuard {
 
 Routine Guarded(int* alive) {
     FrameGuard guard(alive);
-    for (;;)
-        co_await NextFrame{};
+    for (;;) co_await NextFrame{};
 }
 
 Routine Announce(std::string name) {
@@ -82,12 +81,11 @@ struct StartOnExit {
 Routine StartsOnExit(Host* host, int* alive) {
     FrameGuard guard(alive);
     StartOnExit onExit{host, alive};
-    for (;;)
-        co_await NextFrame{};
+    for (;;) co_await NextFrame{};
 }
 
 class RoutineHostTest : public RoutineTest {
-  protected:
+protected:
     Host* MakeHost(const char* name = "Host") {
         return scene.CreateObject(name)->AddComponent<Host>();
     }
@@ -230,12 +228,8 @@ TEST_F(RoutineHostTest, ARoutineMayStopItselfOrEndItsOwner) {
                 if (++*stepCount == 2) {
                     Ref<GameObject> object(&on->GetGameObject());
                     switch (how) {
-                    case Ending::StopSelf:
-                        on->StopRoutine(*id);
-                        break;
-                    case Ending::StopAll:
-                        on->StopAllRoutines();
-                        break;
+                    case Ending::StopSelf: on->StopRoutine(*id); break;
+                    case Ending::StopAll: on->StopAllRoutines(); break;
                     case Ending::DestroyOwner:
                         on->GetGameObject().GetScene().Destroy(object.Get());
                         break;
@@ -292,20 +286,13 @@ TEST_F(RoutineHostTest, AFrameThatStartsARoutineAsItGoesCanBeEndedEveryWay) {
         SCOPED_TRACE(static_cast<int>(ending));
         int alive = 0;
         Host* host = MakeHost();
-        for (int i = 0; i < 4; ++i)
-            host->StartRoutine(StartsOnExit(host, &alive));
+        for (int i = 0; i < 4; ++i) host->StartRoutine(StartsOnExit(host, &alive));
         Step();
         ASSERT_EQ(alive, 4);
         switch (ending) {
-        case Ending::StopAll:
-            host->StopAllRoutines();
-            break;
-        case Ending::DestroyNow:
-            scene.DestroyImmediate(&host->GetGameObject());
-            break;
-        case Ending::DestroyAtFrameEnd:
-            scene.Destroy(&host->GetGameObject());
-            break;
+        case Ending::StopAll: host->StopAllRoutines(); break;
+        case Ending::DestroyNow: scene.DestroyImmediate(&host->GetGameObject()); break;
+        case Ending::DestroyAtFrameEnd: scene.Destroy(&host->GetGameObject()); break;
         }
         Step();
         // Stopped: the routines started on the way out run on. Destroyed: they go with the owner.
@@ -369,8 +356,7 @@ TEST(RoutineLeakTest, LiveObjectCountReturnsOnceASceneWithRoutinesIsDestroyed) {
             host->StartRoutine(LongRealtimeWait(&alive));
             host->StopRoutine(host->StartRoutine(Guarded(&alive)));
         }
-        for (int i = 0; i < 10; ++i)
-            loop.Step();
+        for (int i = 0; i < 10; ++i) loop.Step();
         EXPECT_GT(engine::ObjectTable::LiveCount(), before);
         EXPECT_GT(alive, 0);
     }

@@ -17,7 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class Marker : public engine::Component {
-  public:
+public:
     int id = 0;
 };
 
@@ -25,7 +25,7 @@ class Partner : public engine::Component {};
 
 // Looks for its partner while waking, which only works once the whole batch is built.
 class Looker : public engine::Component {
-  public:
+public:
     bool sawPartner = false;
     void Awake() override {
         sawPartner = GetGameObject().GetScene().FindObjectOfType<Partner>() != nullptr;
@@ -101,8 +101,7 @@ TEST_F(SceneTest, RefsReadEmptyOnceTheirObjectOrComponentIsDestroyed) {
     EXPECT_EQ(baseRef.Get(), nullptr);
 
     // New objects reuse the freed table slots, never the handles.
-    for (int i = 0; i < 4; ++i)
-        scene.CreateObject("New")->AddComponent<Recorder>();
+    for (int i = 0; i < 4; ++i) scene.CreateObject("New")->AddComponent<Recorder>();
     EXPECT_FALSE(objectRef);
     EXPECT_FALSE(componentRef);
 }
@@ -119,12 +118,9 @@ TEST(SceneHandleTest, AHandleFromADestroyedSceneNeverResolvesInALaterScene) {
         }
     }
     Scene second;
-    for (int i = 0; i < 32; ++i)
-        second.CreateObject("New")->AddComponent<Marker>()->id = i;
-    for (const auto& ref : objects)
-        EXPECT_FALSE(ref);
-    for (const auto& ref : markers)
-        EXPECT_FALSE(ref);
+    for (int i = 0; i < 32; ++i) second.CreateObject("New")->AddComponent<Marker>()->id = i;
+    for (const auto& ref : objects) EXPECT_FALSE(ref);
+    for (const auto& ref : markers) EXPECT_FALSE(ref);
 }
 
 TEST_F(SceneTest, FindObjectOfTypeTakesTheFirstActiveInCreationOrder) {
@@ -143,8 +139,7 @@ TEST_F(SceneTest, FindObjectOfTypeTakesTheFirstActiveInCreationOrder) {
 
     auto ids = [](const std::vector<Marker*>& found) {
         std::vector<int> result;
-        for (const Marker* m : found)
-            result.push_back(m->id);
+        for (const Marker* m : found) result.push_back(m->id);
         return result;
     };
     EXPECT_EQ(scene.FindObjectOfType<Marker>()->id, 1);
@@ -230,8 +225,7 @@ TEST_F(SceneTest, DeactivationDisablesTheSubtreeAndStopsItsRoutines) {
     sleeper->AddComponent<Recorder>();
     sleeper->SetActive(false);
     auto forever = []() -> engine::Routine {
-        for (;;)
-            co_await engine::NextFrame{};
+        for (;;) co_await engine::NextFrame{};
     };
     parentRecorder->StartRoutine(forever());
     childRecorder->StartRoutine(forever());
@@ -405,7 +399,7 @@ TEST_F(SceneTest, ABatchDefersHooksToItsOutermostEndInOrder) {
 
 // Closes a popup when the game is paused.
 class PopupCloser : public engine::Component {
-  public:
+public:
     Ref<GameObject> popup;
     void OnApplicationPause(bool paused) override {
         See(std::string("Closer:") + (paused ? "Pause" : "Resume"));

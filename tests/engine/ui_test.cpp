@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class Dragger : public engine::Component, public engine::DragHandler {
-  public:
+public:
     std::vector<engine::PointerEvent> drags;
     void OnDrag(const engine::PointerEvent& event) override { drags.push_back(event); }
 };
@@ -33,7 +33,7 @@ void ExpectRect(const Rect& r, float x, float y, float width, float height) {
 
 // The headless screen is 540 x 960 pixels, so the 1080 x 1920 canvas is drawn at half size.
 class UiTest : public EngineTest {
-  protected:
+protected:
     UiTest() {
         canvas = scene.CreateObject("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -93,8 +93,7 @@ TEST_F(UiTest, APressPicksTheTopmostActiveElementThatTakesEvents) {
         {{390, 710}, "Close"},  // canvas (780, 1420): the popup's corner button
         {{600, 480}, ""},       // off the screen
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(At(c.pixel), c.expected) << c.pixel.x << "," << c.pixel.y;
+    for (const Case& c : cases) EXPECT_EQ(At(c.pixel), c.expected) << c.pixel.x << "," << c.pixel.y;
 
     glass->raycastTarget = true;
     EXPECT_EQ(At({270, 480}), "Glass");

@@ -51,7 +51,7 @@ struct FmtFields {
     std::uint16_t channels = 1;
     std::uint32_t sampleRate = 48000;
     std::uint16_t bits = 16;
-    int blockAlign = -1; // -1: consistent with channels and bits
+    int blockAlign = -1;  // -1: consistent with channels and bits
 };
 
 Bytes FmtBody(const FmtFields& f) {
@@ -72,8 +72,8 @@ Bytes FmtBody(const FmtFields& f) {
 Bytes ExtensibleFmtBody(std::uint16_t subFormat, std::uint16_t channels, std::uint16_t bits,
                         bool standardGuid = true) {
     Bytes out = FmtBody({0xFFFE, channels, 48000, bits, -1});
-    PutLe(out, 22, 2);   // extension size
-    PutLe(out, bits, 2); // valid bits
+    PutLe(out, 22, 2);    // extension size
+    PutLe(out, bits, 2);  // valid bits
     PutLe(out, channels == 2 ? 0x3 : 0x4, 4);
     PutLe(out, subFormat, 2);
     const Bytes tail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -120,7 +120,7 @@ TEST(ShippedSounds, ParseWithExpectedShapeAndLevels) {
         const char* file;
         double minSeconds;
         double maxSeconds;
-        bool fadesToSilence; // one-shots must start and end near zero or they click
+        bool fadesToSilence;  // one-shots must start and end near zero or they click
     };
     const Case cases[] = {
         {"button.wav", 0.06, 0.08, true},     {"glide.wav", 0.3, 0.4, true},
@@ -303,7 +303,7 @@ TEST(ParseWav, RejectsMalformedInputWithReason) {
     std::copy_n("AVI ", 4, avi.begin() + 8);
     Bytes strayTail = ValidMono16();
     strayTail.insert(strayTail.end(), {'a', 'b', 'c'});
-    strayTail[4] += 3; // the RIFF size covers the stray bytes, so they are a broken chunk header
+    strayTail[4] += 3;  // the RIFF size covers the stray bytes, so they are a broken chunk header
 
     struct Case {
         const char* name;
@@ -413,4 +413,4 @@ TEST(LoadWav, ReportsUnreadablePaths) {
     EXPECT_FALSE(engine::LoadWav(missing, nullptr));
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ using InstrumentsTest = BareSceneFixture;
 
 // Schedules a delay when it starts, as the game's components do.
 class Scheduler final : public engine::Component {
-  public:
+public:
     std::function<void()> action;
     float seconds = 0;
 

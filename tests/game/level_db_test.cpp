@@ -17,8 +17,7 @@ std::size_t Width(const LevelGrid& grid) { return grid.empty() ? 0 : grid[0].siz
 
 int CountOf(const LevelGrid& grid, std::uint8_t code) {
     int n = 0;
-    for (const auto& row : grid)
-        n += static_cast<int>(std::count(row.begin(), row.end(), code));
+    for (const auto& row : grid) n += static_cast<int>(std::count(row.begin(), row.end(), code));
     return n;
 }
 
@@ -34,8 +33,7 @@ TEST_F(LevelDBTest, TheFirstReachFindsEveryLevelInPlace) {
 
     const LevelGrid& last = db->GetLevel(79);
     EXPECT_EQ(last.size(), 16u);
-    for (const auto& row : last)
-        EXPECT_EQ(row.size(), 10u);
+    for (const auto& row : last) EXPECT_EQ(row.size(), 10u);
     EXPECT_EQ(CountOf(last, 2), 1);
     EXPECT_EQ(CountOf(last, 0) + CountOf(last, 2), 46);
 }

@@ -17,7 +17,7 @@ using game::LocalizationManager;
 using game::Localizations;
 
 class LocalizationTest : public BareSceneFixture {
-  protected:
+protected:
     // A labelled element at the end of a chain of objects named by path, root first.
     engine::Label* LabelledElement(const std::vector<std::string>& path, const std::string& rus,
                                    const std::string& eng) {

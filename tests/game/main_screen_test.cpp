@@ -16,7 +16,7 @@ using engine::ProgressionStatus;
 using game::UIController;
 
 class MainScreenTest : public GameFixture {
-  protected:
+protected:
     static bool Active(const engine::Ref<engine::GameObject>& object) {
         return object->ActiveInHierarchy();
     }

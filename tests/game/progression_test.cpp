@@ -14,7 +14,7 @@ namespace {
 using game::LevelController;
 
 class ProgressionTest : public GameFixture {
-  protected:
+protected:
     static std::string LevelLabel() { return game::UIController::Instance()->levelLabel->text; }
     static std::size_t BoardPieces() {
         return game::CreateMap::Instance()->GetTransform().ChildCount();

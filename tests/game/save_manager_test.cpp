@@ -10,7 +10,7 @@ namespace {
 using game::SaveManager;
 
 class SaveManagerTest : public BareSceneFixture {
-  protected:
+protected:
     // The store as the scene places it: its own object, fields set after it woke.
     SaveManager* PlaceStore(const std::string& keyPrefix = "") {
         auto* store = scene.CreateObject("SaveManager")->AddComponent<SaveManager>();

@@ -19,22 +19,20 @@ using game::UIController;
 using game::WinController;
 
 class WinSequenceTest : public GameFixture {
-  protected:
+protected:
     static bool Active(const engine::Ref<engine::GameObject>& object) {
         return object->ActiveInHierarchy();
     }
 
     std::size_t SoundsNamed(const std::string& name) const {
         std::size_t n = 0;
-        for (const auto& e : EventsNamed("sound"))
-            n += e["name"] == name;
+        for (const auto& e : EventsNamed("sound")) n += e["name"] == name;
         return n;
     }
 
     static std::size_t PaintedCells() {
         std::size_t n = 0;
-        for (const auto& cell : game::CreateMap::Instance()->cells)
-            n += cell && cell->IsPainted();
+        for (const auto& cell : game::CreateMap::Instance()->cells) n += cell && cell->IsPainted();
         return n;
     }
 

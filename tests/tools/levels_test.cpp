@@ -293,7 +293,7 @@ TEST(Solver, CheckInvariantsNamesEachBrokenRule) {
     struct Case {
         const char* what;
         Rows rows;
-        const char* expected; // part of the reported problem
+        const char* expected;  // part of the reported problem
     };
     const std::vector<Case> cases = {
         {"ragged row", {"11111", "10001", "1010", "10101", "12001", "11111"}, "width"},
@@ -317,4 +317,4 @@ TEST(Solver, CheckInvariantsNamesEachBrokenRule) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -73,7 +73,7 @@ double Circle(Vec2 p, Vec2 centre, double radius) { return Length(p - centre) - 
 
 // Premultiplied RGBA canvas; "over" compositing keeps the edges of overlapping shapes clean.
 class Canvas {
-  public:
+public:
     explicit Canvas(int size)
         : size_(size), pixels_(static_cast<size_t>(size) * size, Color{0, 0, 0, 0}) {}
 
@@ -121,7 +121,7 @@ class Canvas {
         return ok != 0;
     }
 
-  private:
+private:
     static png_byte ToByte(double v) {
         return static_cast<png_byte>(std::lround(Clamp01(v) * 255.0));
     }

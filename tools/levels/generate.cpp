@@ -38,16 +38,16 @@ struct Size {
 
 // Level n uses kSizes[n - 1].
 constexpr std::array<Size, kLevelCount> kSizes = {{
-    {5, 6},   {7, 7},   {7, 7},   {7, 7},   {9, 10},  {9, 10},  {9, 10},  {7, 7},   // 1-8
-    {10, 10}, {9, 9},   {7, 7},   {9, 10},  {9, 10},  {9, 14},  {9, 10},  {9, 10},  // 9-16
-    {9, 14},  {9, 10},  {9, 10},  {9, 10},  {9, 14},  {9, 14},  {9, 14},  {9, 14},  // 17-24
-    {9, 14},  {9, 10},  {7, 7},   {9, 9},   {7, 7},   {9, 14},  {9, 11},  {8, 11},  // 25-32
-    {9, 9},   {9, 14},  {9, 14},  {9, 14},  {9, 13},  {9, 14},  {10, 14}, {10, 14}, // 33-40
-    {9, 14},  {9, 9},   {10, 14}, {10, 14}, {10, 13}, {10, 14}, {9, 14},  {10, 14}, // 41-48
-    {10, 14}, {7, 9},   {10, 10}, {9, 19},  {10, 16}, {10, 17}, {10, 15}, {10, 14}, // 49-56
-    {10, 18}, {10, 17}, {10, 17}, {10, 16}, {10, 17}, {10, 16}, {10, 18}, {9, 13},  // 57-64
-    {9, 15},  {9, 14},  {10, 16}, {10, 16}, {11, 14}, {11, 14}, {11, 13}, {11, 16}, // 65-72
-    {11, 15}, {11, 12}, {11, 15}, {11, 15}, {11, 14}, {9, 12},  {11, 17}, {10, 16}, // 73-80
+    {5, 6},   {7, 7},   {7, 7},   {7, 7},   {9, 10},  {9, 10},  {9, 10},  {7, 7},    // 1-8
+    {10, 10}, {9, 9},   {7, 7},   {9, 10},  {9, 10},  {9, 14},  {9, 10},  {9, 10},   // 9-16
+    {9, 14},  {9, 10},  {9, 10},  {9, 10},  {9, 14},  {9, 14},  {9, 14},  {9, 14},   // 17-24
+    {9, 14},  {9, 10},  {7, 7},   {9, 9},   {7, 7},   {9, 14},  {9, 11},  {8, 11},   // 25-32
+    {9, 9},   {9, 14},  {9, 14},  {9, 14},  {9, 13},  {9, 14},  {10, 14}, {10, 14},  // 33-40
+    {9, 14},  {9, 9},   {10, 14}, {10, 14}, {10, 13}, {10, 14}, {9, 14},  {10, 14},  // 41-48
+    {10, 14}, {7, 9},   {10, 10}, {9, 19},  {10, 16}, {10, 17}, {10, 15}, {10, 14},  // 49-56
+    {10, 18}, {10, 17}, {10, 17}, {10, 16}, {10, 17}, {10, 16}, {10, 18}, {9, 13},   // 57-64
+    {9, 15},  {9, 14},  {10, 16}, {10, 16}, {11, 14}, {11, 14}, {11, 13}, {11, 16},  // 65-72
+    {11, 15}, {11, 12}, {11, 15}, {11, 15}, {11, 14}, {9, 12},  {11, 17}, {10, 16},  // 73-80
 }};
 
 struct FixedLevel {
@@ -72,7 +72,7 @@ const std::vector<FixedLevel>& FixedLevels() {
 
 // splitmix64: tiny, and unlike the standard distributions it gives the same numbers everywhere.
 class Rng {
-  public:
+public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t Next() {
@@ -83,16 +83,16 @@ class Rng {
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
 
-  private:
+private:
     std::uint64_t state_;
 };
 
 struct Target {
     int floor;
-    int swipes;    // preferred fewest swipes
-    int minSwipes; // accepted range
+    int swipes;     // preferred fewest swipes
+    int minSwipes;  // accepted range
     int maxSwipes;
-    std::size_t states; // keeps the whole table quick to verify
+    std::size_t states;  // keeps the whole table quick to verify
 };
 
 Target TargetFor(int level, Size size) {
@@ -144,7 +144,7 @@ bool InOpenBlock(const Grid& grid, int row, int col) {
     return false;
 }
 
-constexpr int kRowStep[4] = {0, 0, 1, -1}; // Right, Left, Up, Down
+constexpr int kRowStep[4] = {0, 0, 1, -1};  // Right, Left, Up, Down
 constexpr int kColStep[4] = {1, -1, 0, 0};
 
 // Rolls a ball through rock until exactly `floorTarget` cells are hollow. `longBias` is the
@@ -171,7 +171,7 @@ std::optional<Grid> Carve(Size size, int floorTarget, int longBias, Rng& rng) {
     for (int attempt = 0; attempt < 2000 && floor < floorTarget; ++attempt) {
         const int d = rng.Below(4);
         if (d == lastDir) {
-            continue; // the ball already stopped against rock that way
+            continue;  // the ball already stopped against rock that way
         }
         lengths.clear();
         int r = row;
@@ -502,7 +502,7 @@ int Run() {
     return 0;
 }
 
-} // namespace
-} // namespace levels
+}  // namespace
+}  // namespace levels
 
 int main() { return levels::Run(); }

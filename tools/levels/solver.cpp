@@ -31,7 +31,7 @@ struct Bits128 {
 
 struct State {
     Bits128 painted;
-    std::uint8_t pos = 0; // floor cell index
+    std::uint8_t pos = 0;  // floor cell index
 };
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -49,7 +49,7 @@ std::uint64_t HashState(const State& s) {
 
 // Open addressing keeps the search compact: the table only holds indices into the state list.
 class StateTable {
-  public:
+public:
     StateTable() : slots_(1 << 12, kEmpty) {}
 
     // Returns the index of the state, adding it if new; `added` tells which.
@@ -77,7 +77,7 @@ class StateTable {
     const State& operator[](std::size_t index) const { return states_[index]; }
     std::size_t Size() const { return states_.size(); }
 
-  private:
+private:
     static constexpr std::uint32_t kEmpty = 0xffffffffU;
 
     void Grow() {
@@ -98,7 +98,7 @@ class StateTable {
 };
 
 struct Slide {
-    int end = -1; // floor index where the ball stops; -1 when a wall is directly next
+    int end = -1;  // floor index where the ball stops; -1 when a wall is directly next
     Bits128 painted;
 };
 
@@ -117,33 +117,21 @@ bool IsFloorCode(std::uint8_t code) { return code == kFloor || code == kStart; }
 
 void Step(Dir dir, int& row, int& col) {
     switch (dir) {
-    case Dir::Right:
-        ++col;
-        break;
-    case Dir::Left:
-        --col;
-        break;
-    case Dir::Up:
-        ++row;
-        break;
-    case Dir::Down:
-        --row;
-        break;
+    case Dir::Right: ++col; break;
+    case Dir::Left: --col; break;
+    case Dir::Up: ++row; break;
+    case Dir::Down: --row; break;
     }
 }
 
-} // namespace
+}  // namespace
 
 char DirLetter(Dir dir) {
     switch (dir) {
-    case Dir::Right:
-        return 'R';
-    case Dir::Left:
-        return 'L';
-    case Dir::Up:
-        return 'U';
-    case Dir::Down:
-        return 'D';
+    case Dir::Right: return 'R';
+    case Dir::Left: return 'L';
+    case Dir::Up: return 'U';
+    case Dir::Down: return 'D';
     }
     return '?';
 }
@@ -391,4 +379,4 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
     return result;
 }
 
-} // namespace levels
+}  // namespace levels

@@ -24,7 +24,7 @@ enum class Dir { Right, Left, Up, Down };
 
 inline constexpr Dir kAllDirs[] = {Dir::Right, Dir::Left, Dir::Up, Dir::Down};
 
-char DirLetter(Dir dir); // 'R', 'L', 'U', 'D'
+char DirLetter(Dir dir);  // 'R', 'L', 'U', 'D'
 
 // Each character becomes its digit value; anything that is not '0'..'2' is left for
 // CheckInvariants to report.
@@ -37,12 +37,12 @@ std::vector<std::string> CheckInvariants(const Grid& grid);
 int CountFloor(const Grid& grid);
 
 struct Analysis {
-    bool solvable = false;     // some sequence of slides paints every floor cell
-    int deadEndStates = 0;     // reachable states from which completion is impossible
-    int minSwipes = -1;        // fewest slides to complete
-    std::vector<Dir> solution; // one shortest solution
+    bool solvable = false;      // some sequence of slides paints every floor cell
+    int deadEndStates = 0;      // reachable states from which completion is impossible
+    int minSwipes = -1;         // fewest slides to complete
+    std::vector<Dir> solution;  // one shortest solution
     std::size_t reachableStates = 0;
-    bool stateLimitHit = false; // search gave up; only reachableStates is meaningful then
+    bool stateLimitHit = false;  // search gave up; only reachableStates is meaningful then
 };
 
 inline constexpr std::size_t kNoStateLimit = 0;
@@ -52,4 +52,4 @@ inline constexpr std::size_t kNoStateLimit = 0;
 // maxStates lets a caller that screens many candidates abandon huge searches early.
 Analysis Analyze(const Grid& grid, std::size_t maxStates = kNoStateLimit);
 
-} // namespace levels
+}  // namespace levels

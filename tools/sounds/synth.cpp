@@ -26,7 +26,7 @@ using Buffer = std::vector<double>;
 
 // Small explicit generator so the noise is the same on every compiler and library.
 class Random {
-  public:
+public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t Next() {
@@ -43,13 +43,13 @@ class Random {
     double Noise() { return Range(-1.0, 1.0); }
     int Index(int count) { return static_cast<int>(Unit() * count); }
 
-  private:
+private:
     std::uint64_t state_;
 };
 
 // Topology-preserving state-variable filter; stays stable while the cutoff is swept per sample.
 class StateVariableFilter {
-  public:
+public:
     struct Outputs {
         double low;
         double band;
@@ -71,7 +71,7 @@ class StateVariableFilter {
         return {v2, v1, x - k_ * v1 - v2};
     }
 
-  private:
+private:
     double g_ = 0.0;
     double k_ = 1.0;
     double a1_ = 1.0;
@@ -274,7 +274,7 @@ constexpr std::array<Chord, kBars> kChords = {{
 
 // Writes are taken modulo the loop length, so a note ringing past the end continues at the start.
 class LoopBuffer {
-  public:
+public:
     explicit LoopBuffer(int length) : samples_(length, 0.0) {}
 
     void Add(long index, double value) {
@@ -285,7 +285,7 @@ class LoopBuffer {
     int Size() const { return static_cast<int>(samples_.size()); }
     Buffer& Data() { return samples_; }
 
-  private:
+private:
     Buffer samples_;
 };
 
@@ -296,7 +296,7 @@ void AddPadNote(LoopBuffer& loop, double startSeconds, double holdSeconds, doubl
     constexpr double kRelease = 1.6;
     struct Voice {
         double cents;
-        double phase; // spread start phases so the copies do not add up in a spike
+        double phase;  // spread start phases so the copies do not add up in a spike
     };
     constexpr std::array<Voice, 3> kVoices = {{{-7.0, 0.0}, {0.0, 2.1}, {6.0, 4.2}}};
     constexpr int kHarmonics = 6;
@@ -430,7 +430,7 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& buffer) {
     PutLe(bytes, 36 + dataSize, 4);
     bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     PutLe(bytes, 16, 4);
-    PutLe(bytes, 1, 2); // integer PCM
+    PutLe(bytes, 1, 2);  // integer PCM
     PutLe(bytes, kChannels, 2);
     PutLe(bytes, kSampleRate, 4);
     PutLe(bytes, kSampleRate * kChannels * kBytesPerSample, 4);
@@ -447,7 +447,7 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& buffer) {
     return static_cast<bool>(file);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

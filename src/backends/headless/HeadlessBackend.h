@@ -13,7 +13,8 @@ class HeadlessBackend final : public engine::Backend {
 public:
     static constexpr std::int64_t kDefaultStepNanos = 16'666'667;  // 1/60 s, rounded up
 
-    explicit HeadlessBackend(std::int64_t stepNanos = kDefaultStepNanos, engine::Vector2 screen = {540, 960})
+    explicit HeadlessBackend(std::int64_t stepNanos = kDefaultStepNanos,
+                             engine::Vector2 screen = {540, 960})
         : stepNanos_(stepNanos), screen_(screen) {}
 
     void SetStep(std::int64_t stepNanos) { stepNanos_ = stepNanos; }

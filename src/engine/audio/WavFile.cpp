@@ -158,10 +158,9 @@ std::int16_t DecodeSample(Bytes data, std::size_t at, const Format& format) {
                                           : FromFloat(std::bit_cast<double>(U64(data, at)));
     }
     switch (format.bitsPerSample) {
-    case 8: // stored unsigned, centred on 128
+    case 8:  // stored unsigned, centred on 128
         return static_cast<std::int16_t>((data[at] - 128) * 256);
-    case 16:
-        return static_cast<std::int16_t>(U16(data, at));
+    case 16: return static_cast<std::int16_t>(U16(data, at));
     case 24: {
         // Place the 24 bits at the top of an int32 so the shift sign-extends and keeps the top 16.
         const std::uint32_t raw = static_cast<std::uint32_t>(data[at]) << 8 |
@@ -169,12 +168,12 @@ std::int16_t DecodeSample(Bytes data, std::size_t at, const Format& format) {
                                   static_cast<std::uint32_t>(data[at + 2]) << 24;
         return static_cast<std::int16_t>(static_cast<std::int32_t>(raw) >> 16);
     }
-    default: // 32
+    default:  // 32
         return static_cast<std::int16_t>(static_cast<std::int32_t>(U32(data, at)) >> 16);
     }
 }
 
-} // namespace
+}  // namespace
 
 double PcmClip::LengthSeconds() const {
     if (sampleRate <= 0 || channels <= 0) {
@@ -294,4 +293,4 @@ std::optional<PcmClip> LoadWav(const std::string& path, std::string* error) {
     return clip;
 }
 
-} // namespace engine
+}  // namespace engine

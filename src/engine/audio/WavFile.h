@@ -12,7 +12,7 @@ namespace engine {
 struct PcmClip {
     int sampleRate = 0;
     int channels = 0;
-    std::vector<std::int16_t> samples; // interleaved
+    std::vector<std::int16_t> samples;  // interleaved
 
     // Frames / sampleRate; 0 when empty.
     double LengthSeconds() const;
@@ -24,4 +24,4 @@ struct PcmClip {
 std::optional<PcmClip> LoadWav(const std::string& path, std::string* error);
 std::optional<PcmClip> ParseWav(std::span<const std::uint8_t> bytes, std::string* error);
 
-} // namespace engine
+}  // namespace engine

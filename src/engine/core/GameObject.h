@@ -31,22 +31,19 @@ public:
 
     // Adds a component. Outside a construction batch, on an active object, its Awake and
     // OnEnable run inside this call.
-    template <typename T>
-    T* AddComponent() {
+    template <typename T> T* AddComponent() {
         auto component = std::make_unique<T>();
         T* raw = component.get();
         Attach(std::move(component));
         return raw;
     }
-    template <typename T>
-    T* GetComponent() const {
+    template <typename T> T* GetComponent() const {
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
         return nullptr;
     }
-    template <typename T>
-    std::vector<T*> GetComponents() const {
+    template <typename T> std::vector<T*> GetComponents() const {
         std::vector<T*> result;
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get())) result.push_back(t);

@@ -47,7 +47,8 @@ Object::~Object() {
 
 Object* ObjectTable::Resolve(ObjectId id) {
     const Table& t = GetTable();
-    if (id.serial == 0 || id.slot >= t.slots.size() || t.serials[id.slot] != id.serial) return nullptr;
+    if (id.serial == 0 || id.slot >= t.slots.size() || t.serials[id.slot] != id.serial)
+        return nullptr;
     return t.slots[id.slot];
 }
 

@@ -41,13 +41,11 @@ public:
 
 // A weak handle: reads as empty once its object is destroyed. Keep these, never raw pointers,
 // across frames and co_await points.
-template <typename T>
-class Ref {
+template <typename T> class Ref {
 public:
     Ref() = default;
     Ref(T* object) : id_(object ? object->Id() : ObjectId{}) {}  // NOLINT: implicit by design
-    template <typename U>
-    Ref(const Ref<U>& other) : id_(other.Id()) {
+    template <typename U> Ref(const Ref<U>& other) : id_(other.Id()) {
         static_assert(std::is_base_of_v<T, U>);
     }
 

@@ -73,12 +73,9 @@ bool Routine::Ready(const Clock& clock) const {
     if (clock.Frame() <= p.waitFrame) return false;
     switch (p.waitKind) {
     case WaitKind::None:
-    case WaitKind::NextFrame:
-        return true;
-    case WaitKind::Scaled:
-        return clock.Time() + kDueTolerance >= p.waitUntil;
-    case WaitKind::Realtime:
-        return clock.RealTime() + kDueTolerance >= p.waitUntil;
+    case WaitKind::NextFrame: return true;
+    case WaitKind::Scaled: return clock.Time() + kDueTolerance >= p.waitUntil;
+    case WaitKind::Realtime: return clock.RealTime() + kDueTolerance >= p.waitUntil;
     }
     return false;
 }
@@ -124,9 +121,9 @@ bool RoutineRunner::IsRunning(RoutineId id) const {
 }
 
 std::size_t RoutineRunner::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-        return !e.stopped && !e.routine.Done();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const Entry& e) { return !e.stopped && !e.routine.Done(); }));
 }
 
 void RoutineRunner::ResumeDue(const Clock& clock) {

@@ -26,8 +26,8 @@ public:
 
     struct promise_type {
         WaitKind waitKind = WaitKind::None;
-        double waitUntil = 0;          // clock reading at which the wait is over
-        std::uint64_t waitFrame = 0;   // a wait never ends in the frame it began
+        double waitUntil = 0;         // clock reading at which the wait is over
+        std::uint64_t waitFrame = 0;  // a wait never ends in the frame it began
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -7,11 +7,11 @@ namespace {
 
 Scene* currentScene = nullptr;
 
-template <typename F>
-void ForEachInSubtree(GameObject& root, F&& f) {
+template <typename F> void ForEachInSubtree(GameObject& root, F&& f) {
     f(root);
     Transform& t = root.GetTransform();
-    for (std::size_t i = 0; i < t.ChildCount(); ++i) ForEachInSubtree(t.GetChild(i)->GetGameObject(), f);
+    for (std::size_t i = 0; i < t.ChildCount(); ++i)
+        ForEachInSubtree(t.GetChild(i)->GetGameObject(), f);
 }
 
 }  // namespace
@@ -96,7 +96,8 @@ void Scene::ActivationChanged(GameObject& root, bool wasActive) {
         // A child that is itself inactive does not change state with its parent.
         if (nowActive && !o.ActiveInHierarchy()) return;
         if (!nowActive && !o.ActiveSelf() && &o != &root) return;
-        for (std::size_t i = 0; i < o.ComponentCount(); ++i) affected.emplace_back(o.GetComponentAt(i));
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i)
+            affected.emplace_back(o.GetComponentAt(i));
     });
     if (batchDepth_ > 0 && nowActive) {
         batchAdded_.insert(batchAdded_.end(), affected.begin(), affected.end());
@@ -141,7 +142,8 @@ void Scene::Destroy(GameObject* object, float seconds) {
 bool Scene::SubtreeBusy(GameObject& object) const {
     bool busy = false;
     ForEachInSubtree(object, [&](GameObject& o) {
-        for (std::size_t i = 0; i < o.ComponentCount(); ++i) busy |= o.GetComponentAt(i)->routines_.Busy();
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i)
+            busy |= o.GetComponentAt(i)->routines_.Busy();
     });
     return busy;
 }
@@ -195,7 +197,8 @@ void Scene::DestroyImmediate(GameObject* object) {
 
 GameObject* Scene::FindRoot(std::string_view name) const {
     for (const auto& object : objects_) {
-        if (object && !object->destroying_ && !object->GetTransform().Parent() && object->name == name) {
+        if (object && !object->destroying_ && !object->GetTransform().Parent() &&
+            object->name == name) {
             return object.get();
         }
     }
@@ -313,7 +316,8 @@ void Scene::SetPaused(bool paused) {
     std::vector<Ref<Component>> components;
     for (GameObject* o : Objects()) {
         if (!o->ActiveInHierarchy()) continue;
-        for (std::size_t i = 0; i < o->ComponentCount(); ++i) components.emplace_back(o->GetComponentAt(i));
+        for (std::size_t i = 0; i < o->ComponentCount(); ++i)
+            components.emplace_back(o->GetComponentAt(i));
     }
     for (auto& ref : components) {
         Component* c = ref.Get();

@@ -43,8 +43,7 @@ public:
     void DestroyImmediate(GameObject* object);
 
     // The first component of type T on an object active in the hierarchy, in creation order.
-    template <typename T>
-    T* FindObjectOfType(bool includeInactive = false) const {
+    template <typename T> T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& object : objects_) {
             if (!object || object->destroying_) continue;
             if (!includeInactive && !object->ActiveInHierarchy()) continue;
@@ -52,8 +51,7 @@ public:
         }
         return nullptr;
     }
-    template <typename T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> result;
         for (const auto& object : objects_) {
             if (!object || object->destroying_) continue;

@@ -12,8 +12,7 @@ std::string ShortTypeName(const std::type_info& type);
 
 // Base of every manager component: T::Instance() returns the T in use, finding the first one in
 // the scene or creating one on demand. The base keeps no state but the per-type cached handle.
-template <typename T>
-class Singleton : public Component {
+template <typename T> class Singleton : public Component {
 public:
     static T* Instance() {
         if (T* cached = cachedInstance.Get()) return cached;

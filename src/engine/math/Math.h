@@ -54,7 +54,8 @@ struct Quaternion {
     float w = 1;
 
     static Quaternion Identity() { return {}; }
-    // Rotation by angles in degrees about x, then y, then z (applied z first, as a scene editor does).
+    // Rotation by angles in degrees about x, then y, then z (applied z first, as a scene editor
+    // does).
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
     static Quaternion AngleAxis(float degrees, Vector3 axis);
     Quaternion operator*(Quaternion o) const;

@@ -65,12 +65,8 @@ void Animator::Apply(const AnimationClip& clip, float t) {
     for (const AnimationTrack& track : clip.tracks) {
         Vector3 v = Sample(track, t);
         switch (track.property) {
-        case AnimatedProperty::LocalScale:
-            transform.localScale = v;
-            break;
-        case AnimatedProperty::LocalOffset:
-            transform.localPosition = restPosition_ + v;
-            break;
+        case AnimatedProperty::LocalScale: transform.localScale = v; break;
+        case AnimatedProperty::LocalOffset: transform.localPosition = restPosition_ + v; break;
         case AnimatedProperty::LabelAlpha:
             if (auto* label = GetGameObject().GetComponent<Label>()) label->color.a = v.x;
             break;

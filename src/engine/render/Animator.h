@@ -12,10 +12,10 @@ namespace engine {
 
 // What an animation track drives on the animator's object.
 enum class AnimatedProperty {
-    LocalScale,      // the transform's scale
-    LocalOffset,     // added to the transform's rest position
-    LabelAlpha,      // alpha of the object's Label colour
-    GroupAlpha,      // opacity of the object's UI subtree (UiGroup)
+    LocalScale,   // the transform's scale
+    LocalOffset,  // added to the transform's rest position
+    LabelAlpha,   // alpha of the object's Label colour
+    GroupAlpha,   // opacity of the object's UI subtree (UiGroup)
 };
 
 struct AnimationKey {

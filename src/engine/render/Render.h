@@ -16,7 +16,9 @@ struct Material {
     std::string texture;  // a texture name the backend knows; empty for none
     std::map<std::string, Color, std::less<>> colors;
 
-    void SetColor(std::string_view property, Color value) { colors.insert_or_assign(std::string(property), value); }
+    void SetColor(std::string_view property, Color value) {
+        colors.insert_or_assign(std::string(property), value);
+    }
     // The named colour, or fallback when the material has none by that name.
     Color GetColor(std::string_view property, Color fallback = Color::White()) const;
     bool HasColor(std::string_view property) const { return colors.find(property) != colors.end(); }
@@ -47,11 +49,11 @@ class ParticleSystem final : public Component {
 public:
     Color startColor = Color::White();
     int count = 16;
-    float lifetime = 0.6f;   // seconds
-    float speed = 2.5f;      // units per second
-    float size = 0.15f;      // units
-    float gravity = 4.0f;    // units per second squared, downward
-    float spread = 1.0f;     // 1 = full sphere, 0 = straight up
+    float lifetime = 0.6f;  // seconds
+    float speed = 2.5f;     // units per second
+    float size = 0.15f;     // units
+    float gravity = 4.0f;   // units per second squared, downward
+    float spread = 1.0f;    // 1 = full sphere, 0 = straight up
     std::uint32_t seed = 1;
 
     void OnEnable() override;

@@ -26,7 +26,8 @@ class Device {
 public:
     virtual ~Device() = default;
 
-    // A uniformly random integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    // A uniformly random integer in [minInclusive, maxExclusive); minInclusive when the range is
+    // empty.
     virtual int RandomRange(int minInclusive, int maxExclusive) = 0;
     // Keeps the screen from dimming or locking (true) or lets it (false).
     virtual void SetScreenAlwaysOn(bool on) = 0;

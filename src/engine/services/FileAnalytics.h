@@ -17,7 +17,7 @@ namespace engine {
 // that cannot be written logs one error line and drops events from then on; the game goes on.
 // One instance is used from one thread at a time.
 class FileAnalytics final : public Analytics {
-  public:
+public:
     // Nothing touches the disk until Initialize or the first event.
     static std::unique_ptr<FileAnalytics> Open(const std::filesystem::path& directory);
 
@@ -33,7 +33,7 @@ class FileAnalytics final : public Analytics {
     // player action, and none may be lost.
     void ProgressionEvent(ProgressionStatus status, std::string_view name) override;
 
-  private:
+private:
     explicit FileAnalytics(std::filesystem::path file);
 
     bool EnsureOpen();
@@ -51,7 +51,7 @@ class FileAnalytics final : public Analytics {
 
 // Records calls in memory, for tests.
 class MemoryAnalytics final : public Analytics {
-  public:
+public:
     struct Event {
         ProgressionStatus status;
         std::string name;
@@ -66,7 +66,7 @@ class MemoryAnalytics final : public Analytics {
     bool Initialized() const { return initialized_; }
     const std::vector<Event>& Events() const { return events_; }
 
-  private:
+private:
     bool initialized_ = false;
     std::vector<Event> events_;
 };

@@ -46,8 +46,7 @@ public:
     const std::map<std::string, Value, std::less<>>& Entries() const { return entries_; }
 
 private:
-    template <typename T>
-    std::optional<T> Get(std::string_view key) const;
+    template <typename T> std::optional<T> Get(std::string_view key) const;
 
     std::map<std::string, Value, std::less<>> entries_;
 };

@@ -37,7 +37,9 @@ private:
 class NullAdNetwork final : public AdNetwork {
 public:
     void Initialize(std::string_view) override {}
-    std::shared_ptr<Ad> CreateBanner(std::string_view) override { return std::make_shared<NullAd>(AdFormat::Banner); }
+    std::shared_ptr<Ad> CreateBanner(std::string_view) override {
+        return std::make_shared<NullAd>(AdFormat::Banner);
+    }
     std::shared_ptr<Ad> CreateInterstitial(std::string_view) override {
         return std::make_shared<NullAd>(AdFormat::Interstitial);
     }

@@ -237,7 +237,7 @@ struct SimulatedAdNetwork::Core {
 };
 
 class SimulatedAdNetwork::AdObject final : public Ad {
-  public:
+public:
     AdObject(std::shared_ptr<Core> core, std::uint64_t id, AdFormat format)
         : core_(std::move(core)), id_(id), format_(format) {}
 
@@ -250,7 +250,7 @@ class SimulatedAdNetwork::AdObject final : public Ad {
     }
     void Destroy() override { core_->Forget(id_); }
 
-  private:
+private:
     std::shared_ptr<Core> core_;
     std::uint64_t id_;
     AdFormat format_;

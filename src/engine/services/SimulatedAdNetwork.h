@@ -22,7 +22,7 @@ namespace engine {
 // that long after it. Any thread may call any member, including the handlers on the worker
 // thread, except Advance (main thread only; ignored on the worker) and the destructor.
 class SimulatedAdNetwork final : public AdNetwork {
-  public:
+public:
     enum class Mode {
         Online,   // loads succeed after the latency, subject to the fill rate
         Offline,  // loads fail after the latency with "No network connection"
@@ -80,7 +80,7 @@ class SimulatedAdNetwork final : public AdNetwork {
     std::size_t LiveAdCount() const;
     const std::string& AppId() const { return appId_; }
 
-  private:
+private:
     struct Core;
     class AdObject;
 

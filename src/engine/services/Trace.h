@@ -26,7 +26,8 @@ struct TraceField {
 // with no sink installed costs one branch.
 class Trace {
 public:
-    using Sink = std::function<void(std::string_view event, std::initializer_list<TraceField> fields)>;
+    using Sink =
+        std::function<void(std::string_view event, std::initializer_list<TraceField> fields)>;
 
     static void SetSink(Sink sink);
     static bool Enabled();

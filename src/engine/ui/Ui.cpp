@@ -10,7 +10,8 @@ namespace {
 constexpr double kPressedLookSeconds = 0.15;
 
 bool TakesPointerEvents(const GameObject& object) {
-    if (auto* image = object.GetComponent<Image>(); image && image->enabled && image->raycastTarget) return true;
+    if (auto* image = object.GetComponent<Image>(); image && image->enabled && image->raycastTarget)
+        return true;
     if (object.GetComponent<Button>()) return true;
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         if (dynamic_cast<DragHandler*>(object.GetComponentAt(i))) return true;
@@ -22,9 +23,11 @@ bool TakesPointerEvents(const GameObject& object) {
 void Pick(GameObject& object, Vector2 point, Vector2 screen, GameObject*& top) {
     if (!object.ActiveInHierarchy()) return;
     auto* rect = object.GetComponent<RectTransform>();
-    if (rect && TakesPointerEvents(object) && rect->CanvasRectOf(screen).Contains(point)) top = &object;
+    if (rect && TakesPointerEvents(object) && rect->CanvasRectOf(screen).Contains(point))
+        top = &object;
     Transform& t = object.GetTransform();
-    for (std::size_t i = 0; i < t.ChildCount(); ++i) Pick(t.GetChild(i)->GetGameObject(), point, screen, top);
+    for (std::size_t i = 0; i < t.ChildCount(); ++i)
+        Pick(t.GetChild(i)->GetGameObject(), point, screen, top);
 }
 
 }  // namespace
@@ -75,7 +78,8 @@ void Button::Click() {
 }
 
 bool Button::RecentlyPressed() const {
-    return pressedAt_ >= 0 && Scene::Current().GetClock().RealTime() - pressedAt_ < kPressedLookSeconds;
+    return pressedAt_ >= 0 &&
+           Scene::Current().GetClock().RealTime() - pressedAt_ < kPressedLookSeconds;
 }
 
 GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
@@ -88,7 +92,9 @@ GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
     return top;
 }
 
-void EventSystem::PointerDown(Vector2 position, Vector2 screen) { pressed_ = ElementAt(position, screen); }
+void EventSystem::PointerDown(Vector2 position, Vector2 screen) {
+    pressed_ = ElementAt(position, screen);
+}
 
 void EventSystem::PointerMove(Vector2 position, Vector2 delta) {
     GameObject* target = pressed_.Get();
@@ -105,7 +111,8 @@ void EventSystem::PointerUp(Vector2 position, Vector2 screen) {
     GameObject* target = pressed_.Get();
     pressed_.Reset();
     if (!target || ElementAt(position, screen) != target) return;
-    if (auto* button = target->GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->Click();
+    if (auto* button = target->GetComponent<Button>(); button && button->IsActiveAndEnabled())
+        button->Click();
 }
 
 }  // namespace engine

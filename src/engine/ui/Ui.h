@@ -15,7 +15,9 @@ struct Rect {
     float width = 0;
     float height = 0;
 
-    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool Contains(Vector2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
 };
 
@@ -46,9 +48,9 @@ public:
 class Image final : public Component {
 public:
     Color color = Color::White();
-    std::string sprite;        // a picture name the backend knows; empty for a plain shape
-    float cornerRadius = 0;    // canvas units
-    bool raycastTarget = true; // takes pointer events
+    std::string sprite;         // a picture name the backend knows; empty for a plain shape
+    float cornerRadius = 0;     // canvas units
+    bool raycastTarget = true;  // takes pointer events
 };
 
 enum class TextAlign { Left, Center, Right };

@@ -14,7 +14,9 @@ void SaveManager::Awake() {
 std::string SaveManager::KeyPrefix() { return Instance()->keyPrefix; }
 
 std::int32_t SaveManager::Load(std::string_view key, std::int32_t defaultValue) {
-    return engine::Services::GetPrefs().GetInt(KeyPrefix() + std::string(key)).value_or(defaultValue);
+    return engine::Services::GetPrefs()
+        .GetInt(KeyPrefix() + std::string(key))
+        .value_or(defaultValue);
 }
 
 std::string SaveManager::Load(std::string_view key, std::string_view defaultValue) {
@@ -23,7 +25,9 @@ std::string SaveManager::Load(std::string_view key, std::string_view defaultValu
 }
 
 float SaveManager::Load(std::string_view key, float defaultValue) {
-    return engine::Services::GetPrefs().GetFloat(KeyPrefix() + std::string(key)).value_or(defaultValue);
+    return engine::Services::GetPrefs()
+        .GetFloat(KeyPrefix() + std::string(key))
+        .value_or(defaultValue);
 }
 
 bool SaveManager::HasKey(std::string_view key) {

@@ -32,8 +32,7 @@ public:
     static bool HasKey(std::string_view key);
 
     // Writes value under the full key by its type; other types are silently not written.
-    template <typename T>
-    static void Save(std::string_view key, const T& value) {
+    template <typename T> static void Save(std::string_view key, const T& value) {
         SaveManager* store = Instance();
         if (store->savingDisabled) return;
         std::string fullKey = store->keyPrefix + std::string(key);

@@ -40,12 +40,14 @@ engine::Routine Cell::Bounce() {
     engine::Ref<Cell> self(this);
     while (self && GetTransform().localPosition != raisedPosition) {
         auto& t = GetTransform();
-        t.localPosition = engine::Vector3::MoveTowards(t.localPosition, raisedPosition, 2 * engine::Time::DeltaTime());
+        t.localPosition = engine::Vector3::MoveTowards(t.localPosition, raisedPosition,
+                                                       2 * engine::Time::DeltaTime());
         co_await engine::NextFrame{};
     }
     while (self && GetTransform().localPosition != homePosition) {
         auto& t = GetTransform();
-        t.localPosition = engine::Vector3::MoveTowards(t.localPosition, homePosition, 2 * engine::Time::DeltaTime());
+        t.localPosition = engine::Vector3::MoveTowards(t.localPosition, homePosition,
+                                                       2 * engine::Time::DeltaTime());
         co_await engine::NextFrame{};
     }
     co_await engine::NextFrame{};

@@ -30,15 +30,18 @@ void CreateMap::BuildBoard(const LevelGrid& grid) {
             engine::GameObject* base = scene.Instantiate(baseTemplate, {x, -10.501f, z}, {}, root);
             if (base) baseRenderers.emplace_back(base->GetComponent<engine::MeshRenderer>());
             if (code == 2) {
-                engine::GameObject* ball = scene.Instantiate(ballTemplate, {x, -0.375f, z}, {}, root);
+                engine::GameObject* ball =
+                    scene.Instantiate(ballTemplate, {x, -0.375f, z}, {}, root);
                 if (ball) skinSource_ = ball->GetComponent<Painting>();
             }
         }
     }
     auto w = static_cast<int>(grid.empty() ? 0 : grid[0].size());
     auto h = static_cast<int>(grid.size());
-    GetTransform().SetPosition({0.5f - 0.5f * static_cast<float>(w), 0, 0.5f - 0.5f * static_cast<float>(h)});
-    if (engine::Camera* camera = engine::Camera::Main()) camera->fieldOfView = static_cast<float>(5 * w + 5);
+    GetTransform().SetPosition(
+        {0.5f - 0.5f * static_cast<float>(w), 0, 0.5f - 0.5f * static_cast<float>(h)});
+    if (engine::Camera* camera = engine::Camera::Main())
+        camera->fieldOfView = static_cast<float>(5 * w + 5);
     if (Painting* painting = skinSource_.Get()) {
         if (const Skin* skin = painting->Current()) ColourCells(skin->cell0, skin->cell1);
     }
@@ -51,7 +54,8 @@ void CreateMap::ClearBoard() {
     GetTransform().SetPosition({0, 0, 0});
     engine::Transform& root = GetTransform();
     engine::Scene& scene = GetGameObject().GetScene();
-    for (std::size_t i = root.ChildCount(); i-- > 0;) scene.Destroy(&root.GetChild(i)->GetGameObject());
+    for (std::size_t i = root.ChildCount(); i-- > 0;)
+        scene.Destroy(&root.GetChild(i)->GetGameObject());
     WinController::Instance()->Cells().clear();
 }
 

@@ -23,7 +23,8 @@ void LevelController::Awake() {
     std::int32_t stored = SaveManager::Load("Level", 0);
     if (stored < 0) {
         // Only a damaged store holds this; the catalogue has no grid for it.
-        engine::Log::Error("LevelController: stored Level " + std::to_string(stored) + " is negative; starting at level 1");
+        engine::Log::Error("LevelController: stored Level " + std::to_string(stored) +
+                           " is negative; starting at level 1");
         stored = 0;
     }
     SetCurrentLevel(stored);
@@ -47,7 +48,8 @@ void LevelController::BuildCurrentLevel() {
 void LevelController::NextLevel() {
     CreateMap::Instance()->ClearBoard();
     SetCurrentLevel(levelIndex_ + 1);
-    if (auto* animator = UIController::Instance()->transitionAnimator.Get()) animator->SetTrigger("show");
+    if (auto* animator = UIController::Instance()->transitionAnimator.Get())
+        animator->SetTrigger("show");
     Instruments::InvokeAfter([] { LevelController::Instance()->BuildCurrentLevel(); }, 0.5f);
     Instruments::InvokeAfter([] { LevelController::Instance()->RefreshLevelLabel(); }, 0.5f);
 }

@@ -35,7 +35,8 @@ void Painting::OnEnable() {
     if (engine::Camera* camera = engine::Camera::Main()) camera->backgroundColor = skin.background;
     engine::Color wall = skin.wall;
     engine::Color background = skin.background;
-    Instruments::InvokeAfter([wall, background] { CreateMap::Instance()->ColourBases(wall, background); }, 0.1f);
+    Instruments::InvokeAfter(
+        [wall, background] { CreateMap::Instance()->ColourBases(wall, background); }, 0.1f);
 }
 
 void Painting::PaintAt(engine::Vector3 point) {

@@ -11,13 +11,13 @@ namespace game {
 
 // One colour scheme of the whole scene.
 struct Skin {
-    std::string texture;        // the ball's texture
-    engine::Color background;   // camera background and fog of the base blocks
-    engine::Color wall;         // base blocks under the floor
-    engine::Color cell0;        // unpainted, column + row even
-    engine::Color cell1;        // unpainted, column + row odd
-    engine::Color track0;       // painted, even; also the impact burst
-    engine::Color track1;       // painted, odd
+    std::string texture;       // the ball's texture
+    engine::Color background;  // camera background and fog of the base blocks
+    engine::Color wall;        // base blocks under the floor
+    engine::Color cell0;       // unpainted, column + row even
+    engine::Color cell1;       // unpainted, column + row odd
+    engine::Color track0;      // painted, even; also the impact burst
+    engine::Color track1;      // painted, odd
 };
 
 // On the ball: draws a random skin when the ball appears, colours the scene with it, and paints

@@ -45,7 +45,8 @@ std::vector<engine::Vector3> PlayerMove::PathPoints(engine::Vector3 from, engine
     engine::Vector3 step{clamp(delta.x), clamp(delta.y), clamp(delta.z)};
     std::vector<engine::Vector3> points;
     engine::Vector3 p = from;
-    while ((std::trunc((p - to).x) != 0 || std::trunc((p - to).z) != 0) && points.size() < kMaxPathPoints) {
+    while ((std::trunc((p - to).x) != 0 || std::trunc((p - to).z) != 0) &&
+           points.size() < kMaxPathPoints) {
         points.push_back(p);
         p += step;
     }
@@ -59,7 +60,8 @@ engine::Routine PlayerMove::RollRoutine(engine::Vector3 target) {
     engine::Vector3 direction = target - t.localPosition;
     isMoving = true;
     while (t.localPosition != target) {
-        t.localPosition = engine::Vector3::MoveTowards(t.localPosition, target, speed * engine::Time::DeltaTime());
+        t.localPosition = engine::Vector3::MoveTowards(t.localPosition, target,
+                                                       speed * engine::Time::DeltaTime());
         std::vector<engine::Vector3> reached;
         for (engine::Vector3 p : pathPoints) {
             if (!Reached(direction, p, t.localPosition)) continue;
@@ -106,14 +108,16 @@ void PlayerMove::StopAtNearestCell() {
 void PlayerMove::SpawnImpactEffect() {
     if (!impactEffect) return;
     engine::Scene& scene = GetGameObject().GetScene();
-    engine::GameObject* burst = scene.Instantiate(impactEffect, GetTransform().Position(), {}, nullptr);
+    engine::GameObject* burst =
+        scene.Instantiate(impactEffect, GetTransform().Position(), {}, nullptr);
     if (!burst) return;
     const Skin* skin = painting ? painting->Current() : nullptr;
     engine::Color colour = skin ? skin->track0 : engine::Color::White();
     if (auto* ps = burst->GetComponent<engine::ParticleSystem>()) ps->startColor = colour;
     engine::Transform& bt = burst->GetTransform();
     for (std::size_t i = 0; i < bt.ChildCount(); ++i) {
-        if (auto* ps = bt.GetChild(i)->GetGameObject().GetComponent<engine::ParticleSystem>()) ps->startColor = colour;
+        if (auto* ps = bt.GetChild(i)->GetGameObject().GetComponent<engine::ParticleSystem>())
+            ps->startColor = colour;
     }
     scene.Destroy(burst, 2);
 }

@@ -46,7 +46,8 @@ void WinController::PlayConfetti() {
     SoundManager::Instance()->PlayOnce("confetti", nullptr);
     if (!confettiEffect) return;
     engine::Scene& scene = GetGameObject().GetScene();
-    engine::Vector3 at = confettiAnchor ? confettiAnchor->GetTransform().Position() : engine::Vector3{};
+    engine::Vector3 at =
+        confettiAnchor ? confettiAnchor->GetTransform().Position() : engine::Vector3{};
     engine::GameObject* confetti = scene.Instantiate(confettiEffect, at, {}, nullptr);
     if (confetti) scene.Destroy(confetti, 3);
 }

@@ -55,18 +55,20 @@ void AdmobBackground::Start() {
     if (showBanner) LoadBanner();
     LoadInterstitial();
     rewardedVideo = network.RewardedVideo();
-    Forward(*rewardedVideo, videoLoaded, videoFailedToLoad, videoOpening, videoClosed, videoLeavingApplication,
-            &videoStarted, &videoRewarded);
+    Forward(*rewardedVideo, videoLoaded, videoFailedToLoad, videoOpening, videoClosed,
+            videoLeavingApplication, &videoStarted, &videoRewarded);
     LoadRewardedVideo();
     StartRoutine(KeepAdsLoaded());
 }
 
-void AdmobBackground::Forward(engine::Ad& ad, AdEvent& loaded, AdFailedToLoadEvent& failed, AdEvent& opening,
-                              AdEvent& closed, AdEvent& leaving, AdEvent* started, AdRewardEvent* rewarded) {
+void AdmobBackground::Forward(engine::Ad& ad, AdEvent& loaded, AdFailedToLoadEvent& failed,
+                              AdEvent& opening, AdEvent& closed, AdEvent& leaving, AdEvent* started,
+                              AdRewardEvent* rewarded) {
     engine::Ref<AdmobBackground> self(this);
-    std::weak_ptr<engine::Ad> sender = ad.Format() == engine::AdFormat::Banner         ? banner
-                                       : ad.Format() == engine::AdFormat::Interstitial ? interstitial
-                                                                                       : rewardedVideo;
+    std::weak_ptr<engine::Ad> sender = ad.Format() == engine::AdFormat::Banner ? banner
+                                       : ad.Format() == engine::AdFormat::Interstitial
+                                           ? interstitial
+                                           : rewardedVideo;
     ad.onLoaded = Relay(self, &loaded, sender, "loaded");
     ad.onFailedToLoad = Relay(self, &failed, sender, "failed");
     ad.onOpening = Relay(self, &opening, sender, "");

@@ -11,8 +11,7 @@
 namespace game {
 
 // An event channel that re-publishes one kind of ad event to game listeners.
-template <typename Args>
-class AdChannel {
+template <typename Args> class AdChannel {
 public:
     using Listener = std::function<void(engine::Ad& sender, const Args& args)>;
 
@@ -49,7 +48,8 @@ public:
 
     AdEvent bannerLoaded, bannerOpening, bannerClosed, bannerLeavingApplication;
     AdFailedToLoadEvent bannerFailedToLoad;
-    AdEvent interstitialLoaded, interstitialOpening, interstitialClosed, interstitialLeavingApplication;
+    AdEvent interstitialLoaded, interstitialOpening, interstitialClosed,
+        interstitialLeavingApplication;
     AdFailedToLoadEvent interstitialFailedToLoad;
     AdEvent videoLoaded, videoOpening, videoStarted, videoClosed, videoLeavingApplication;
     AdFailedToLoadEvent videoFailedToLoad;

@@ -37,12 +37,15 @@ void AdsManager::DecideInterstitial() {
         return;
     }
     engine::Device& device = engine::Services::GetDevice();
-    std::string stored = SaveManager::Load(kLastShownKey, NowText());
+    // An entry of another type reads as the empty default, which fails to parse and is renewed
+    // below; the current time as default would leave such an entry in place for ever.
+    std::string stored = SaveManager::Load(kLastShownKey, "");
     auto last = engine::ParseGeneral(stored, device.CurrentCulture());
     if (!last) {
         // Written under another culture, or damaged: start the interval afresh rather than
         // showing an ad the pacing cannot justify.
-        engine::Log::Info("AdsManager: unreadable " + std::string(kLastShownKey) + " '" + stored + "'; renewed");
+        engine::Log::Info("AdsManager: unreadable " + std::string(kLastShownKey) + " '" + stored +
+                          "'; renewed");
         SaveManager::Save(kLastShownKey, NowText());
         return;
     }
@@ -54,11 +57,13 @@ void AdsManager::DecideInterstitial() {
 }
 
 void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
-    auto request = std::make_shared<RewardRequest>(RewardRequest{engine::Ref<AdsManager>(this), std::move(onReward)});
+    auto request = std::make_shared<RewardRequest>(
+        RewardRequest{engine::Ref<AdsManager>(this), std::move(onReward)});
     AdmobBackground* wrapper = AdmobBackground::Instance();
     wrapper->videoRewarded.RemoveAllListeners();
     wrapper->videoRewarded.AddListener([request](engine::Ad&, const engine::AdReward&) {
-        if (AdsManager* manager = request->manager.Get()) manager->OnRewardGranted(request->onReward);
+        if (AdsManager* manager = request->manager.Get())
+            manager->OnRewardGranted(request->onReward);
     });
     wrapper->ShowRewardedIfLoaded();
     if (!showRequestPanel) return;
@@ -78,7 +83,8 @@ void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
 
 void AdsManager::OnRewardGranted(const std::function<void()>& onReward) {
     if (showRequestPanel) {
-        if (engine::Animator* panel = requestPanel.Get(); panel && panel->IsActiveAndEnabled()) panel->SetTrigger("Hide");
+        if (engine::Animator* panel = requestPanel.Get(); panel && panel->IsActiveAndEnabled())
+            panel->SetTrigger("Hide");
     }
     if (showRewardPanel) ShowPanel(rewardPanel.Get());
     if (onReward) onReward();

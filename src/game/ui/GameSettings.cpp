@@ -31,13 +31,22 @@ void GameSettings::Awake() {
 }
 
 void GameSettings::Start() {
-    Listen(facebookButton.Get(), [this] { OpenFacebook(); }, true);
-    Listen(twitterButton.Get(), [this] { OpenTwitter(); }, true);
-    if (moreGamesEnabled) Listen(moreGamesButton.Get(), [this] { OpenMoreGames(); }, false);
-    Listen(privacyButton.Get(), [this] { OpenPrivacy(); }, true);
-    Listen(soundButton.Get(), [this] { ToggleSound(); }, true);
-    Listen(musicButton.Get(), [this] { ToggleMusic(); }, true);
-    if (pushEnabled) Listen(pushButton.Get(), [this] { TogglePush(); }, false);
+    Listen(
+        facebookButton.Get(), [this] { OpenFacebook(); }, true);
+    Listen(
+        twitterButton.Get(), [this] { OpenTwitter(); }, true);
+    if (moreGamesEnabled)
+        Listen(
+            moreGamesButton.Get(), [this] { OpenMoreGames(); }, false);
+    Listen(
+        privacyButton.Get(), [this] { OpenPrivacy(); }, true);
+    Listen(
+        soundButton.Get(), [this] { ToggleSound(); }, true);
+    Listen(
+        musicButton.Get(), [this] { ToggleMusic(); }, true);
+    if (pushEnabled)
+        Listen(
+            pushButton.Get(), [this] { TogglePush(); }, false);
     SoundManager::Instance()->PlayLoop("background");
     RefreshToggles();
 }
@@ -47,7 +56,8 @@ void GameSettings::SetToggleLook(engine::Button* button, bool isOn) {
     engine::Color colour = isOn ? onColor : offColor;
     if (auto* image = button->GetGameObject().GetComponent<engine::Image>()) image->color = colour;
     if (engine::Transform* text = button->GetTransform().Find("Text")) {
-        if (auto* label = text->GetGameObject().GetComponent<engine::Label>()) label->color = colour;
+        if (auto* label = text->GetGameObject().GetComponent<engine::Label>())
+            label->color = colour;
     }
 }
 
@@ -61,7 +71,8 @@ void GameSettings::ToggleSound() {
     std::int32_t old = SaveManager::Load("Sound", 1);
     SaveManager::Save("Sound", old == 1 ? 0 : 1);
     SetToggleLook(soundButton.Get(), SaveManager::Load("Sound", 1) == 1);
-    for (engine::AudioSource* source : GetGameObject().GetScene().FindObjectsOfType<engine::AudioSource>()) {
+    for (engine::AudioSource* source :
+         GetGameObject().GetScene().FindObjectsOfType<engine::AudioSource>()) {
         source->mute = old == 1;
     }
     settingsChanged_.Invoke();

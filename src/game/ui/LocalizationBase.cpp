@@ -27,7 +27,8 @@ std::optional<std::string> LocalizationBase::GetText(std::string_view key) {
     for (const LocElement& e : Instance()->entries) {
         if (e.key != key) continue;
         LanguageMode mode = LocalizationManager::Instance()->language;
-        std::string device = mode == LanguageMode::Auto ? engine::Services::GetDevice().SystemLanguage() : "";
+        std::string device =
+            mode == LanguageMode::Auto ? engine::Services::GetDevice().SystemLanguage() : "";
         return UseRussian(mode, device) ? e.rusText : e.engText;
     }
     return std::nullopt;
@@ -38,7 +39,8 @@ void Localizations::Start() {
     bool russian = UseRussian(LocalizationManager::Instance()->language, systemLanguage_);
     engine::GameObject& object = GetGameObject();
     if (kind == LocalizedKind::Picture) {
-        if (auto* image = object.GetComponent<engine::Image>()) image->sprite = russian ? spriteRus : spriteEng;
+        if (auto* image = object.GetComponent<engine::Image>())
+            image->sprite = russian ? spriteRus : spriteEng;
         return;
     }
     auto* label = object.GetComponent<engine::Label>();

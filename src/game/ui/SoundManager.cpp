@@ -30,7 +30,8 @@ engine::GameObject* SoundManager::PlayLoop(std::string_view name) {
     return &source->GetGameObject();
 }
 
-engine::GameObject* SoundManager::PlayOnce(std::string_view name, std::function<void()> onFinished) {
+engine::GameObject* SoundManager::PlayOnce(std::string_view name,
+                                           std::function<void()> onFinished) {
     engine::AudioSource* source = CreateSource(name);
     source->loop = false;
     auto length = static_cast<float>(source->clip ? source->clip->Length() : 0.0);

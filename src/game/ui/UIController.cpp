@@ -70,7 +70,8 @@ void UIController::OnNextPressed() {
     SetPanelActive(winPanel.Get(), false);
     Instruments::InvokeAfter([] { UIController::Instance()->ShowPlayPanel(); }, 0.5f);
     engine::Services::GetAnalytics().ProgressionEvent(
-        engine::ProgressionStatus::Start, "Level" + std::to_string(LevelController::Instance()->CurrentLevel() + 1));
+        engine::ProgressionStatus::Start,
+        "Level" + std::to_string(LevelController::Instance()->CurrentLevel() + 1));
 }
 
 void UIController::OnSkipPressed() {
