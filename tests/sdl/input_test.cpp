@@ -48,14 +48,13 @@ SDL_Event KeyDown(SDL_Scancode code, bool repeat = false) {
 }
 
 class InputTest : public ::testing::Test {
-  protected:
+protected:
     // A 540 x 960 window on a 2x screen: 1080 x 1920 drawable pixels.
     InputTest() { input.SetSizes({540, 960}, {1080, 1920}); }
 
     std::vector<InputEvent> Feed(std::initializer_list<SDL_Event> events) {
         std::vector<InputEvent> out;
-        for (const SDL_Event& e : events)
-            input.Translate(e, out);
+        for (const SDL_Event& e : events) input.Translate(e, out);
         return out;
     }
 

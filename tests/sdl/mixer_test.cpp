@@ -53,8 +53,7 @@ TEST(MixCore, LoopingWrapsAndARestartStartsOver) {
     mixer.Publish({{1, clip, false, true}});
     auto out = Mix(mixer, 7);
     const int expected[] = {1, 2, 3, 1, 2, 3, 1};
-    for (int f = 0; f < 7; ++f)
-        EXPECT_NEAR(out[f * 2], expected[f] * kUnit, 1e-6f) << f;
+    for (int f = 0; f < 7; ++f) EXPECT_NEAR(out[f * 2], expected[f] * kUnit, 1e-6f) << f;
     // Same source played again: a new serial, from the top.
     mixer.Publish({{2, clip, false, true}});
     EXPECT_NEAR(Mix(mixer, 1)[0], 1 * kUnit, 1e-6f);
@@ -97,8 +96,7 @@ TEST(MixCore, SumsVoicesClampsAndResamples) {
     slow.Publish({{1, Ramp(4, 24000), false, false}});
     out = Mix(slow, 8);
     const float expected[] = {1, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4};
-    for (int f = 0; f < 8; ++f)
-        EXPECT_NEAR(out[f * 2], expected[f] * kUnit, 1e-6f) << f;
+    for (int f = 0; f < 8; ++f) EXPECT_NEAR(out[f * 2], expected[f] * kUnit, 1e-6f) << f;
     EXPECT_EQ(Mix(slow, 1)[0], 0.0f);
 
     // Stereo clips keep their channels apart.

@@ -25,7 +25,7 @@ Ndc Project(const Mat4& viewProjection, Vector3 p) {
 
 // A board seen the way the content places its camera: above, looking straight down.
 class SceneDrawTest : public ::testing::Test {
-  protected:
+protected:
     SceneDrawTest() {
         scene.MakeCurrent();
         cameraObject = scene.CreateObject("Camera");
@@ -148,7 +148,7 @@ TEST_F(SceneDrawTest, GathersActiveRenderersByMeshWithTheirColours) {
     EXPECT_FLOAT_EQ(frame.clear.b, 0.4f);
 }
 
-TEST_F(SceneDrawTest, WallShadeMarksWallsAndIsRebuiltOnlyWhenTheyMove) {
+TEST_F(SceneDrawTest, FloorDarkensBesideWallsMostlyAwayFromTheLight) {
     auto* wall = Renderer(engine::Mesh::Cube, {0, -0.38f, 0});
     SceneFrame frame;
     backends::CollectScene(scene, {540, 960}, frame);
@@ -156,23 +156,44 @@ TEST_F(SceneDrawTest, WallShadeMarksWallsAndIsRebuiltOnlyWhenTheyMove) {
     auto at = [&shade](float x, float z) {
         int tx = static_cast<int>((x - shade.originX) * shade.texelsPerUnit);
         int tz = static_cast<int>((z - shade.originZ) * shade.texelsPerUnit);
-        return shade.texels[static_cast<std::size_t>(tz) * shade.width + tx];
+        return static_cast<int>(shade.texels[static_cast<std::size_t>(tz) * shade.width + tx]);
     };
-    EXPECT_GT(at(0, 0), 240);
-    EXPECT_LT(at(0.9f, 0), 15);
-    EXPECT_LT(at(0, -0.9f), 15);
+    ASSERT_TRUE(frame.floorShadeValid);
+    EXPECT_GT(at(0, 0), 60);
+    // The light comes from -x, -z: shadows fall towards +x and +z.
+    EXPECT_GT(at(0.62f, 0), at(-0.62f, 0) + 10);
+    EXPECT_GT(at(0, 0.62f), at(0, -0.62f) + 10);
+    EXPECT_GT(at(-0.62f, 0), 0);  // still a little darker right next to the wall
+    EXPECT_LT(at(-0.95f, -0.95f), 3);
     std::uint64_t key = shade.key;
     backends::CollectScene(scene, {540, 960}, frame);
     EXPECT_EQ(frame.wallShade.key, key);
     wall->GetTransform().localPosition = {1, -0.38f, 0};
     backends::CollectScene(scene, {540, 960}, frame);
     EXPECT_NE(frame.wallShade.key, key);
-    EXPECT_GT(at(1, 0), 240);
+    EXPECT_GT(at(1, 0), 60);
+}
+
+TEST_F(SceneDrawTest, WallsKnowWhichSidesAreOpen) {
+    // An L of three walls: corner at the origin, one to the east, one to the north.
+    Renderer(engine::Mesh::Cube, {0, -0.38f, 0});
+    Renderer(engine::Mesh::Cube, {1, -0.38f, 0});
+    Renderer(engine::Mesh::Cube, {0, -0.38f, 1});
+    SceneFrame frame = Collect();
+    ASSERT_EQ(frame.meshes[0].size(), 3u);
+    auto open = [&frame](int i) {
+        return static_cast<int>(frame.meshes[0][static_cast<std::size_t>(i)].extra[1]);
+    };
+    constexpr int kEast = 1, kWest = 2, kNorth = 4, kSouth = 8, kNorthEast = 16;
+    EXPECT_EQ(open(0) & 15, kWest | kSouth);
+    EXPECT_TRUE(open(0) & kNorthEast);  // the inside corner of the L
+    EXPECT_EQ(open(1) & 15, kEast | kNorth | kSouth);
+    EXPECT_EQ(open(2) & 15, kEast | kWest | kNorth);
 }
 
 // Particle bursts are drawn from their settings and the clock alone.
 class BurstTest : public ::testing::Test {
-  protected:
+protected:
     BurstTest() {
         scene.MakeCurrent();
         object = scene.CreateObject("Burst");
@@ -221,8 +242,7 @@ TEST_F(BurstTest, ParticlesSpreadOutFadeAndShrink) {
     ASSERT_FALSE(late.empty());
     auto mean = [](const std::vector<backends::SpriteInstance>& v, auto f) {
         float sum = 0;
-        for (const auto& s : v)
-            sum += f(s);
+        for (const auto& s : v) sum += f(s);
         return sum / static_cast<float>(v.size());
     };
     auto distance = [](const backends::SpriteInstance& s) {

@@ -17,7 +17,7 @@ using engine::Vector2;
 
 // The canvas is 1080 x 1920 units on a 540 x 960 screen: half a pixel per unit.
 class UiRendererTest : public ::testing::Test {
-  protected:
+protected:
     UiRendererTest() {
         scene.MakeCurrent();
         canvas = scene.CreateObject("Canvas");
@@ -156,9 +156,7 @@ TEST_F(UiRendererTest, LabelsAreCentredVerticallyAndAligned) {
 }
 
 TEST(TextCache, SameTextIsRenderedOnceAndUnusedTextIsDropped) {
-    std::vector<unsigned> released;
     backends::TextCache cache;
-    cache.SetTextureRelease([&released](unsigned t) { released.push_back(t); });
     backends::TextImage* a = cache.Get("Level 12", 32, false, 1000, engine::TextAlign::Center);
     ASSERT_NE(a, nullptr) << "no font found";
     EXPECT_EQ(cache.Get("Level 12", 32, false, 900, engine::TextAlign::Center), a);
@@ -167,13 +165,11 @@ TEST(TextCache, SameTextIsRenderedOnceAndUnusedTextIsDropped) {
     EXPECT_NE(bold, a);
     EXPECT_GT(bold->width, a->width);
     EXPECT_EQ(cache.Get("", 32, false, 1000, engine::TextAlign::Center), nullptr);
-    a->texture = 42;  // as the renderer would after uploading it
     for (std::uint64_t i = 0; i <= backends::TextCache::kKeepFrames; ++i) {
         cache.Get("Level 12", 32, true, 1000, engine::TextAlign::Center);
         cache.EndFrame();
     }
-    EXPECT_EQ(cache.EntryCount(), 1u);
-    EXPECT_EQ(released, std::vector<unsigned>{42});
+    EXPECT_EQ(cache.EntryCount(), 1u);  // only the bold one, still in use
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::string TempPath(const char* name) {
 }
 
 class WindowTest : public ::testing::Test {
-  protected:
+protected:
     std::unique_ptr<backends::SdlBackend> Open(bool audio) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
         backends::SdlOptions options;
@@ -166,8 +166,7 @@ TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
     engine::Engine engine(scene, *backend);
     // The disk driver writes in real time: run for over half a second of it.
     auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600))
-        engine.Step();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600)) engine.Step();
     backend.reset();  // closes the device, flushing the file
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
@@ -175,13 +174,11 @@ TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples;
     float s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
-        samples.push_back(s);
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
     std::filesystem::remove(file);
     ASSERT_FALSE(samples.empty());
     float peak = 0;
-    for (float v : samples)
-        peak = std::max(peak, std::fabs(v));
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 12000.0f / 32768.0f, 0.02f);  // one voice: the muted one adds nothing
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace backends {
 namespace {
@@ -14,74 +15,147 @@ namespace {
 constexpr int kSkinWidth = 256;
 constexpr int kSkinHeight = 128;
 constexpr int kIconCell = 96;
-constexpr int kIconColumns = 8;
+constexpr int kIconColumns = 10;
 constexpr int kIconRows = (kIconSlots + kIconColumns - 1) / kIconColumns;
+constexpr int kAtlasSize = 1024;
+constexpr int kMaxAtlasSize = 2048;
 
-// --- Shaders (GLSL ES 3.00) ---
+// What the one program draws; a uniform, so switching costs no new compiled variant.
+enum Mode : int { kWalls = 0, kTiles = 1, kBalls = 2, kPillars = 3, kSprites = 4, kUi = 5 };
 
-constexpr const char* kMeshVertex = R"(#version 300 es
+enum Uniform : int {
+    uViewProj,
+    uMode,
+    uLight,
+    uEye,
+    uScreen,
+    uSkins,
+    uShade,
+    uAtlas,
+    uShadeRect,
+    uBall,
+    kUniformCount
+};
+constexpr const char* kUniformNames[kUniformCount] = {"uViewProj",  "uMode",  "uLight", "uEye",
+                                                      "uScreen",    "uSkins", "uShade", "uAtlas",
+                                                      "uShadeRect", "uBall"};
+
+// --- The program (GLSL ES 3.00) ---
+//
+// Instance attributes i0..i5 mean, by mode:
+//   meshes:    i0-i2 world matrix rows, i3 colour, i4 second colour, i5 extras (skin layer, open
+//              wall sides)
+//   particles: i0 centre + softness, i1 half-axis x + roundness, i2 half-axis y, i3 colour
+//   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, -), i3 uv rectangle
+
+constexpr const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iRow0;
-layout(location = 4) in vec4 iRow1;
-layout(location = 5) in vec4 iRow2;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iColor2;
-layout(location = 8) in vec4 iExtra;
+layout(location = 3) in vec4 i0;
+layout(location = 4) in vec4 i1;
+layout(location = 5) in vec4 i2;
+layout(location = 6) in vec4 i3;
+layout(location = 7) in vec4 i4;
+layout(location = 8) in vec4 i5;
 uniform mat4 uViewProj;
+uniform int uMode;
+uniform vec2 uScreen;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
 out vec2 vUv;
-out vec3 vColor;
+out vec4 vColor;
 out vec3 vColor2;
 out float vBelowTop;
-flat out float vLayer;
-flat out int vOpen;
+flat out vec4 vFlat;
 void main() {
-    vec4 p = vec4(aPos, 1.0);
-    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    mat3 m = transpose(mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz));
-    // Inverse transpose of rotation * scale, without inverting a matrix per vertex.
-    vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
-    vNormal = m * (aNormal / s2);
-    vWorld = world;
-    vUv = aUv;
-    vColor = iColor.rgb;
-    vColor2 = iColor2.rgb;
-    vBelowTop = (0.5 - aPos.y) * sqrt(s2.y);
-    vLayer = iExtra.x;
-    vOpen = int(iExtra.y + 0.5);
+    vNormal = vec3(0.0, 1.0, 0.0);
+    vWorld = vec3(0.0);
     vLocal = aPos;
-    gl_Position = uViewProj * vec4(world, 1.0);
+    vUv = aUv;
+    vColor2 = vec3(0.0);
+    vBelowTop = 0.0;
+    if (uMode < 4) {
+        vec4 p = vec4(aPos, 1.0);
+        vec3 world = vec3(dot(i0, p), dot(i1, p), dot(i2, p));
+        mat3 m = transpose(mat3(i0.xyz, i1.xyz, i2.xyz));
+        // Inverse transpose of rotation * scale, without inverting a matrix per vertex.
+        vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
+        vNormal = m * (aNormal / s2);
+        vWorld = world;
+        vColor = vec4(i3.rgb, 1.0);
+        vColor2 = i4.rgb;
+        vBelowTop = (0.5 - aPos.y) * sqrt(s2.y);
+        vFlat = i5;
+        gl_Position = uViewProj * vec4(world, 1.0);
+    } else if (uMode == 4) {
+        // A particle: a rounded shape on a quad spanned by two half-axes, in uv units of -1..1.
+        vec2 corner = aPos.xy * 2.0;
+        vLocal = vec3(corner, 0.0);
+        vColor2 = vec3(1.0, 1.0, 0.0);
+        vColor = i3;
+        vFlat = vec4(i1.w, i0.w, 0.0, 0.0);
+        gl_Position = uViewProj * vec4(i0.xyz + i1.xyz * corner.x + i2.xyz * corner.y, 1.0);
+    } else {
+        // A UI quad in pixels; shapes get room around them for antialiasing and blur.
+        float pad = i2.z < 0.5 ? i2.y + 1.0 : 0.0;
+        vec2 halfSize = i0.zw * 0.5;
+        vec2 pos = i0.xy - vec2(pad) + (aPos.xy + 0.5) * (i0.zw + vec2(2.0 * pad));
+        vLocal = vec3(pos - (i0.xy + halfSize), 0.0);
+        vColor2 = vec3(halfSize, 0.0);
+        vUv = mix(i3.xy, i3.zw, (pos - i0.xy) / max(i0.zw, vec2(1e-4)));
+        vColor = i1;
+        vFlat = i2;
+        // In front of everything: window depth 0.
+        gl_Position = vec4(pos / uScreen * 2.0 - 1.0, -1.0, 1.0);
+    }
 }
 )";
 
-constexpr const char* kMeshFragment = R"(#version 300 es
+// Kept small on purpose: a software rasteriser's compile time grows with every texture read
+// and loop in here, and it compiles this once per run with a cold cache.
+constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
+precision highp int;
 precision mediump sampler2DArray;
 uniform int uMode;
 uniform vec3 uLight;
 uniform vec3 uEye;
 uniform mediump sampler2DArray uSkins;
 uniform mediump sampler2D uShade;
+uniform mediump sampler2D uAtlas;
 uniform vec4 uShadeRect;
-uniform vec2 uShadeOffset;
-uniform float uHasShade;
-uniform vec4 uBalls[4];
-uniform int uBallCount;
+uniform vec4 uBall;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
 in vec2 vUv;
-in vec3 vColor;
+in vec4 vColor;
 in vec3 vColor2;
 in float vBelowTop;
-flat in float vLayer;
-flat in int vOpen;
+flat in vec4 vFlat;
 out vec4 fragColor;
 void main() {
+    if (uMode >= 4) {
+        // Particles and UI. Kind 0: a rounded box (radius vFlat.x, blur vFlat.y) in the local
+        // units of vLocal; 1: an icon's distance field; 2: text coverage.
+        float a;
+        if (vFlat.z < 0.5) {
+            vec2 halfSize = vColor2.xy;
+            float r = min(vFlat.x, min(halfSize.x, halfSize.y));
+            vec2 q = abs(vLocal.xy) - halfSize + vec2(r);
+            float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+            float aa = max(fwidth(d), 1e-4);
+            a = vFlat.y > 0.0 ? 1.0 - smoothstep(-vFlat.y, vFlat.y, d) : clamp(0.5 - d / aa, 0.0, 1.0);
+        } else {
+            float v = texture(uAtlas, vUv).r;
+            float w = max(fwidth(v) * 0.7, 1e-3);
+            a = vFlat.z < 1.5 ? smoothstep(0.5 - w, 0.5 + w, v) : v;
+        }
+        fragColor = vec4(vColor.rgb, vColor.a * a);
+        return;
+    }
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, uLight), 0.0);
     vec3 color;
@@ -89,149 +163,42 @@ void main() {
         // Walls: sky-lit from above plus the key light from the front. Top edges with no wall
         // beside them catch a little extra light, so joined walls read as one bevelled block
         // rather than a grid of cubes.
-        float sky = 0.5 + 0.5 * n.y;
-        color = vColor * (0.56 + 0.2 * sky + 0.3 * ndl);
+        color = vColor.rgb * (0.66 + 0.1 * n.y + 0.3 * ndl);
         if (n.y > 0.9) {
-            float edge = 1.0;
-            if ((vOpen & 1) != 0) edge = min(edge, 0.5 - vLocal.x);
-            if ((vOpen & 2) != 0) edge = min(edge, 0.5 + vLocal.x);
-            if ((vOpen & 4) != 0) edge = min(edge, 0.5 - vLocal.z);
-            if ((vOpen & 8) != 0) edge = min(edge, 0.5 + vLocal.z);
+            int open = int(vFlat.y + 0.5);
             vec2 c = vec2(0.5) - abs(vLocal.xz);
+            float edge = 1.0;
+            if ((open & (vLocal.x > 0.0 ? 1 : 2)) != 0) edge = c.x;
+            if ((open & (vLocal.z > 0.0 ? 4 : 8)) != 0) edge = min(edge, c.y);
             int corner = vLocal.x > 0.0 ? (vLocal.z > 0.0 ? 16 : 64) : (vLocal.z > 0.0 ? 32 : 128);
-            if ((vOpen & corner) != 0) edge = min(edge, max(c.x, c.y));
+            if ((open & corner) != 0) edge = min(edge, max(c.x, c.y));
             float w = max(fwidth(edge), 1e-4);
-            float lip = 1.0 - smoothstep(0.075 - w, 0.075 + w, edge);
-            color = mix(color, vec3(1.0), 0.2 * lip);
+            color = mix(color, vec3(1.0), 0.2 - 0.2 * smoothstep(0.075 - w, 0.075 + w, edge));
         }
     } else if (uMode == 1) {
-        // Floor: flat and bright, darkened only where walls stand close or cast a shadow.
-        color = vColor * (0.97 + 0.03 * ndl);
-        if (uHasShade > 0.5) {
-            vec2 uv = (vWorld.xz - uShadeRect.xy) * uShadeRect.zw;
-            float near = texture(uShade, uv).r;
-            float shadow = texture(uShade, uv + uShadeOffset).r;
-            color *= 1.0 - 0.14 * near - 0.16 * shadow;
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uBallCount) break;
-            vec4 ball = uBalls[i];
-            float s = 1.0 - smoothstep(0.35, 1.0, length(vWorld.xz - ball.xy) / ball.z);
-            color *= 1.0 - ball.w * s;
-        }
+        // Floor: flat and bright, darkened near walls, in their shadow and under the ball.
+        float darken = texture(uShade, (vWorld.xz - uShadeRect.xy) * uShadeRect.zw).r;
+        float ball = 1.0 - smoothstep(0.35, 1.0, length(vWorld.xz - uBall.xy) / uBall.z);
+        color = vColor.rgb * (0.97 + 0.03 * ndl) * (1.0 - darken) * (1.0 - uBall.w * ball);
     } else if (uMode == 2) {
-        vec3 albedo = vColor;
-        if (vLayer >= 0.0) albedo *= texture(uSkins, vec3(vUv, vLayer)).rgb;
+        vec3 albedo = vColor.rgb;
+        if (vFlat.x >= 0.0) albedo *= texture(uSkins, vec3(vUv, vFlat.x)).rgb;
         vec3 v = normalize(uEye - vWorld);
-        vec3 h = normalize(uLight + v);
-        float spec = pow(max(dot(n, h), 0.0), 60.0);
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-        color = albedo * (0.5 + 0.58 * ndl) + vec3(0.5 * spec) + vec3(0.1 * rim);
+        float spec = max(dot(n, normalize(uLight + v)), 0.0);
+        spec *= spec;
+        spec *= spec;
+        spec *= spec;
+        spec *= spec;
+        spec *= spec;
+        spec *= spec;  // ^64: a small, sharp highlight
+        float rim = 1.0 - max(dot(n, v), 0.0);
+        color = albedo * (0.5 + 0.58 * ndl) + vec3(0.5 * spec + 0.1 * rim * rim * rim);
     } else {
         // Base blocks fade into the background colour as they go down.
-        float side = 0.8 + 0.2 * ndl;
         float t = smoothstep(0.0, 5.0, vBelowTop);
-        color = mix(vColor * side, vColor2, t);
+        color = mix(vColor.rgb * (0.8 + 0.2 * ndl), vColor2, t);
     }
     fragColor = vec4(color, 1.0);
-}
-)";
-
-constexpr const char* kSpriteVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iCenter;
-layout(location = 2) in vec4 iAxisX;
-layout(location = 3) in vec4 iAxisY;
-layout(location = 4) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-flat out vec2 vShape;
-void main() {
-    vec3 world = iCenter.xyz + iAxisX.xyz * aCorner.x + iAxisY.xyz * aCorner.y;
-    vUv = aCorner;
-    vColor = iColor;
-    vShape = vec2(iAxisX.w, iCenter.w);
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-constexpr const char* kSpriteFragment = R"(#version 300 es
-precision highp float;
-in vec2 vUv;
-in vec4 vColor;
-flat in vec2 vShape;
-out vec4 fragColor;
-void main() {
-    float r = clamp(vShape.x, 0.0, 1.0);
-    vec2 q = abs(vUv) - vec2(1.0 - r);
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    float aa = max(fwidth(d), 1e-4);
-    float soft = max(vShape.y, aa);
-    float a = 1.0 - smoothstep(-soft, aa * 0.5, d);
-    if (vShape.y > 0.0) a *= a;
-    fragColor = vec4(vColor.rgb, vColor.a * a);
-}
-)";
-
-constexpr const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iRect;
-layout(location = 2) in vec4 iColor;
-layout(location = 3) in vec4 iParams;
-uniform vec2 uScreen;
-uniform vec2 uAtlasGrid;
-out vec2 vPx;
-out vec2 vUv;
-out vec4 vColor;
-flat out vec4 vParams;
-flat out vec2 vHalf;
-void main() {
-    // Shapes get room around them for antialiasing and blur.
-    float pad = iParams.z < 0.5 ? iParams.y + 1.0 : 0.0;
-    vec2 pos = iRect.xy - vec2(pad) + aCorner * (iRect.zw + vec2(2.0 * pad));
-    vHalf = iRect.zw * 0.5;
-    vPx = pos - (iRect.xy + vHalf);
-    vec2 local = (pos - iRect.xy) / max(iRect.zw, vec2(1e-4));
-    if (iParams.z > 0.5 && iParams.z < 1.5) {
-        float slot = iParams.w;
-        vec2 cell = vec2(mod(slot, uAtlasGrid.x), floor(slot / uAtlasGrid.x));
-        vUv = (cell + local) / uAtlasGrid;
-    } else {
-        vUv = local;
-    }
-    vColor = iColor;
-    vParams = iParams;
-    gl_Position = vec4(pos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kUiFragment = R"(#version 300 es
-precision highp float;
-uniform mediump sampler2D uIcons;
-uniform mediump sampler2D uText;
-in vec2 vPx;
-in vec2 vUv;
-in vec4 vColor;
-flat in vec4 vParams;
-flat in vec2 vHalf;
-out vec4 fragColor;
-void main() {
-    float a;
-    if (vParams.z < 0.5) {
-        float r = min(vParams.x, min(vHalf.x, vHalf.y));
-        vec2 q = abs(vPx) - vHalf + vec2(r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        float soft = vParams.y;
-        a = soft > 0.0 ? 1.0 - smoothstep(-soft, soft, d) : clamp(0.5 - d, 0.0, 1.0);
-    } else if (vParams.z < 1.5) {
-        float v = texture(uIcons, vUv).r;
-        float w = max(fwidth(v) * 0.7, 1e-3);
-        a = smoothstep(0.5 - w, 0.5 + w, v);
-    } else {
-        a = texture(uText, vUv).r;
-    }
-    fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
 
@@ -276,29 +243,29 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 // Vertex layout of the meshes: position, normal, uv.
 constexpr int kVertexFloats = 8;
 
-void CubeMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
+// A unit box; without its top and bottom it is the base blocks' tube, whose ends are never seen.
+void BoxMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx, bool ends) {
     struct Face {
         float n[3], u[3], w[3];
     };
     // Tangents chosen so cross(u, w) = n: counter-clockwise from outside in a right-handed frame.
     const Face faces[6] = {
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
     };
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const Face& f : faces) {
+    for (int i = 0; i < (ends ? 6 : 4); ++i) {
+        const Face& f = faces[i];
         auto base = static_cast<std::uint16_t>(v.size() / kVertexFloats);
         for (const auto& c : corners) {
             for (int k = 0; k < 3; ++k)
                 v.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.w[k]));
-            for (int k = 0; k < 3; ++k)
-                v.push_back(f.n[k]);
+            for (int k = 0; k < 3; ++k) v.push_back(f.n[k]);
             v.push_back(0.5f * (c[0] + 1));
             v.push_back(0.5f * (c[1] + 1));
         }
-        for (int k : {0, 1, 2, 0, 2, 3})
-            idx.push_back(static_cast<std::uint16_t>(base + k));
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(static_cast<std::uint16_t>(base + k));
     }
 }
 
@@ -333,23 +300,27 @@ void SphereMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
     }
 }
 
+void SetSampling(GLenum target, GLint minFilter, GLint wrapS) {
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 }  // namespace
 
 GlRenderer::~GlRenderer() {
     DeleteTargets();
-    for (MeshBuffers* m :
-         {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &sprites_, &uiQuads_}) {
+    for (MeshBuffers* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &quads_}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vertices);
         glDeleteBuffers(1, &m->indices);
         glDeleteBuffers(1, &m->instances);
     }
-    for (unsigned t : {skins_, wallShade_, icons_}) {
+    for (unsigned t : {skins_, wallShade_, atlas_}) {
         if (t) glDeleteTextures(1, &t);
     }
-    for (Program* p : {&meshProgram_, &spriteProgram_, &uiProgram_}) {
-        if (p->id) glDeleteProgram(p->id);
-    }
+    if (program_) glDeleteProgram(program_);
 }
 
 std::string GlRenderer::Description() const {
@@ -382,10 +353,11 @@ void GlRenderer::BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(6 * sizeof(float)));
     glGenBuffers(1, &mesh.instances);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+    static_assert(sizeof(MeshInstance) == sizeof(InstanceRecord));
     for (int i = 0; i < 6; ++i) {
         auto location = static_cast<GLuint>(3 + i);
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceRecord),
                               Offset(static_cast<std::size_t>(i) * 4 * sizeof(float)));
         glVertexAttribDivisor(location, 1);
     }
@@ -400,8 +372,8 @@ bool GlRenderer::Init(int samples, std::string* error) {
             *error = std::string("OpenGL ES 3.0 is needed, got ") + (version ? version : "?");
         return false;
     }
-    std::string renderer = reinterpret_cast<const char*>(
-        glGetString(GL_RENDERER) ? glGetString(GL_RENDERER) : reinterpret_cast<const GLubyte*>(""));
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
     bool software = renderer.find("llvmpipe") != std::string::npos ||
                     renderer.find("softpipe") != std::string::npos ||
                     renderer.find("Software") != std::string::npos ||
@@ -409,71 +381,52 @@ bool GlRenderer::Init(int samples, std::string* error) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(samples < 0 ? (software ? 0 : 4) : samples, static_cast<int>(maxSamples));
-    if (!Link(kMeshVertex, kMeshFragment, meshProgram_.id, error) ||
-        !Link(kSpriteVertex, kSpriteFragment, spriteProgram_.id, error) ||
-        !Link(kUiVertex, kUiFragment, uiProgram_.id, error)) {
-        return false;
-    }
-    // Every program is built now; the compiler's tables (megabytes) can go.
+
+    if (!Link(kVertexShader, kFragmentShader, program_, error)) return false;
+    // The only program is built; the compiler's tables (megabytes) can go.
     glReleaseShaderCompiler();
-    auto uniforms = [](Program& p, std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            p.uniforms.push_back(glGetUniformLocation(p.id, name));
-    };
-    uniforms(meshProgram_, {"uViewProj", "uMode", "uLight", "uEye", "uSkins", "uShade",
-                            "uShadeRect", "uShadeOffset", "uHasShade", "uBalls", "uBallCount"});
-    uniforms(spriteProgram_, {"uViewProj"});
-    uniforms(uiProgram_, {"uScreen", "uAtlasGrid", "uIcons", "uText"});
-    glUseProgram(meshProgram_.id);
-    glUniform1i(meshProgram_.uniforms[4], 0);
-    glUniform1i(meshProgram_.uniforms[5], 1);
-    glUseProgram(uiProgram_.id);
-    glUniform1i(uiProgram_.uniforms[2], 0);
-    glUniform1i(uiProgram_.uniforms[3], 1);
-    glUseProgram(0);
+    for (const char* uniform : kUniformNames)
+        uniforms_.push_back(glGetUniformLocation(program_, uniform));
+    glUseProgram(program_);
+    glUniform1i(uniforms_[uSkins], 0);
+    glUniform1i(uniforms_[uShade], 1);
+    glUniform1i(uniforms_[uAtlas], 2);
 
     std::vector<float> v;
     std::vector<std::uint16_t> idx;
-    CubeMesh(v, idx);
+    BoxMesh(v, idx, true);
     BuildMesh(meshes_[static_cast<int>(MeshKind::Cube)], v, idx);
+    v.clear();
+    idx.clear();
+    BoxMesh(v, idx, false);
     BuildMesh(meshes_[static_cast<int>(MeshKind::Pillar)], v, idx);
     v.clear();
     idx.clear();
     TileMesh(v, idx);
     BuildMesh(meshes_[static_cast<int>(MeshKind::Tile)], v, idx);
+    BuildMesh(quads_, v, idx);
     v.clear();
     idx.clear();
     SphereMesh(v, idx);
     BuildMesh(meshes_[static_cast<int>(MeshKind::Sphere)], v, idx);
-
-    // Sprites and UI quads share a unit quad; their instance layouts differ.
-    const float spriteCorners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-    const float uiCorners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-    for (auto [mesh, corners, stride, attributes] :
-         {std::tuple{&sprites_, spriteCorners, sizeof(SpriteInstance), 4},
-          std::tuple{&uiQuads_, uiCorners, 12 * sizeof(float), 3}}) {
-        glGenVertexArrays(1, &mesh->vao);
-        glBindVertexArray(mesh->vao);
-        glGenBuffers(1, &mesh->vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh->vertices);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(spriteCorners), corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), Offset(0));
-        glGenBuffers(1, &mesh->instances);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
-        for (int i = 0; i < attributes; ++i) {
-            auto location = static_cast<GLuint>(1 + i);
-            glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                                  Offset(static_cast<std::size_t>(i) * 4 * sizeof(float)));
-            glVertexAttribDivisor(location, 1);
-        }
-        mesh->indexCount = 6;
-    }
-    glBindVertexArray(0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    return glGetError() == GL_NO_ERROR || (error && (*error = "GL error during set-up", false));
+
+    // Every texture exists from the start with its final shape, so the first frame and every
+    // later one sample the same kinds of texture (see the class comment).
+    AllocateSkins(2);
+    glGenTextures(1, &wallShade_);
+    glBindTexture(GL_TEXTURE_2D, wallShade_);
+    std::vector<std::uint8_t> empty(static_cast<std::size_t>(kWallShadeSize) * kWallShadeSize, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kWallShadeSize, kWallShadeSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, empty.data());
+    SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    AllocateAtlas(kAtlasSize);
+    if (glGetError() != GL_NO_ERROR) {
+        if (error) *error = "GL error during set-up";
+        return false;
+    }
+    return true;
 }
 
 void GlRenderer::DeleteTargets() {
@@ -521,49 +474,52 @@ void GlRenderer::EnsureTargets(int width, int height) {
     }
 }
 
-void GlRenderer::UploadInstances(MeshBuffers& mesh, const void* data, std::size_t count,
-                                 std::size_t stride) {
+void GlRenderer::Draw(MeshBuffers& mesh, const void* data, std::size_t count) {
+    glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
-    std::size_t bytes = count * stride;
+    std::size_t bytes = count * sizeof(InstanceRecord);
     if (bytes > mesh.instanceCapacity) {
         mesh.instanceCapacity = std::max<std::size_t>(bytes, mesh.instanceCapacity * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.instanceCapacity), nullptr,
                      GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, Offset(0),
+                            static_cast<GLsizei>(count));
+}
+
+void GlRenderer::AllocateSkins(int layers) {
+    if (skins_) glDeleteTextures(1, &skins_);
+    glGenTextures(1, &skins_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
+    int levels = 1 + static_cast<int>(std::floor(std::log2(kSkinWidth)));
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSkinWidth, kSkinHeight, layers);
+    SetSampling(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
+    skinLayers_ = layers;
+    skinNames_.resize(static_cast<std::size_t>(layers));
+    skinUsed_.resize(static_cast<std::size_t>(layers), 0);
+    for (int i = 0; i < layers; ++i) {
+        if (!skinNames_[static_cast<std::size_t>(i)].empty()) UploadSkin(i);
+    }
+}
+
+void GlRenderer::UploadSkin(int layer) {
+    Pixels skin = MakeSkin(skinNames_[static_cast<std::size_t>(layer)], kSkinWidth, kSkinHeight);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
+    // Mipmaps made here: the driver's own generation is a slow first-use path on software
+    // rasterisers.
+    for (int level = 0;; ++level) {
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, skin.width, skin.height, 1,
+                        GL_RGBA, GL_UNSIGNED_BYTE, skin.data.data());
+        if (skin.width == 1 && skin.height == 1) break;
+        skin = HalfSize(skin);
+    }
 }
 
 void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres) {
     ++frameCounter_;
-    auto upload = [this](int layer) {
-        Pixels skin =
-            MakeSkin(skinNames_[static_cast<std::size_t>(layer)], kSkinWidth, kSkinHeight);
-        // Mipmaps made here: the driver's own generation is a slow first-use path on software
-        // rasterisers.
-        for (int level = 0;; ++level) {
-            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, skin.width, skin.height, 1,
-                            GL_RGBA, GL_UNSIGNED_BYTE, skin.data.data());
-            if (skin.width == 1 && skin.height == 1) break;
-            skin = HalfSize(skin);
-        }
-    };
-    auto allocate = [this, &upload](int layers) {
-        if (skins_) glDeleteTextures(1, &skins_);
-        glGenTextures(1, &skins_);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
-        int levels = 1 + static_cast<int>(std::floor(std::log2(kSkinWidth)));
-        glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSkinWidth, kSkinHeight, layers);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        skinLayers_ = layers;
-        skinNames_.resize(static_cast<std::size_t>(layers));
-        skinUsed_.resize(static_cast<std::size_t>(layers), 0);
-        for (int i = 0; i < layers; ++i) {
-            if (!skinNames_[static_cast<std::size_t>(i)].empty()) upload(i);
-        }
-    };
     for (std::size_t i = 0; i < spheres.size(); ++i) {
         const std::string& name = scene.sphereSkins[i];
         if (name.empty()) {
@@ -576,19 +532,16 @@ void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInsta
             // Reuse the layer idle longest, or grow the array when every layer is in use now.
             layer = -1;
             for (int l = 0; l < skinLayers_; ++l) {
-                if (skinUsed_[static_cast<std::size_t>(l)] == frameCounter_) continue;
-                if (layer < 0 || skinUsed_[static_cast<std::size_t>(l)] <
-                                     skinUsed_[static_cast<std::size_t>(layer)]) {
-                    layer = l;
-                }
+                auto used = skinUsed_[static_cast<std::size_t>(l)];
+                if (used == frameCounter_) continue;
+                if (layer < 0 || used < skinUsed_[static_cast<std::size_t>(layer)]) layer = l;
             }
             if (layer < 0) {
                 layer = skinLayers_;
-                allocate(std::max(2, skinLayers_ * 2));
+                AllocateSkins(skinLayers_ * 2);
             }
-            glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
             skinNames_[static_cast<std::size_t>(layer)] = name;
-            upload(layer);
+            UploadSkin(layer);
         }
         skinUsed_[static_cast<std::size_t>(layer)] = frameCounter_;
         spheres[i].extra[0] = static_cast<float>(layer);
@@ -596,202 +549,173 @@ void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInsta
 }
 
 void GlRenderer::UpdateWallShade(const WallShade& shade) {
-    if (shade.width <= 0) return;
-    if (!wallShade_) {
-        glGenTextures(1, &wallShade_);
-        glBindTexture(GL_TEXTURE_2D, wallShade_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    if (shade.key == wallShadeKey_) return;
+    if (shade.width <= 0 || shade.key == wallShadeKey_) return;
     wallShadeKey_ = shade.key;
+    // The map fills a corner of a texture of fixed size; the rest stays clear.
+    int w = std::min(shade.width, kWallShadeSize), h = std::min(shade.height, kWallShadeSize);
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(kWallShadeSize) * kWallShadeSize, 0);
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(&texels[static_cast<std::size_t>(y) * kWallShadeSize],
+                    &shade.texels[static_cast<std::size_t>(y) * shade.width],
+                    static_cast<std::size_t>(w));
+    }
+    glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, wallShade_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, shade.width, shade.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 shade.texels.data());
-    float unitsX = static_cast<float>(shade.width) / shade.texelsPerUnit;
-    float unitsZ = static_cast<float>(shade.height) / shade.texelsPerUnit;
-    wallShadeRect_ = {shade.originX, shade.originZ, 1.0f / unitsX, 1.0f / unitsZ};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWallShadeSize, kWallShadeSize, GL_RED,
+                    GL_UNSIGNED_BYTE, texels.data());
+    float units = static_cast<float>(kWallShadeSize) / shade.texelsPerUnit;
+    wallShadeRect_ = {shade.originX, shade.originZ, 1.0f / units, 1.0f / units};
 }
 
 void GlRenderer::DrawMeshes(const SceneFrame& scene) {
-    glUseProgram(meshProgram_.id);
-    const auto& u = meshProgram_.uniforms;
-    glUniformMatrix4fv(u[0], 1, GL_FALSE, scene.viewProjection.m.data());
-    engine::Vector3 light = kLightFrom * (1.0f / kLightFrom.Magnitude());
-    glUniform3f(u[2], light.x, light.y, light.z);
-    glUniform3f(u[3], scene.cameraPosition.x, scene.cameraPosition.y, scene.cameraPosition.z);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    // World space is left-handed (x right, y up, z forward), which mirrors the meshes' winding.
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-
     if (scene.floorShadeValid) {
         UpdateWallShade(scene.wallShade);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, wallShade_);
-        glActiveTexture(GL_TEXTURE0);
-        glUniform4f(u[6], wallShadeRect_[0], wallShadeRect_[1], wallShadeRect_[2],
+        glUniform4f(uniforms_[uShadeRect], wallShadeRect_[0], wallShadeRect_[1], wallShadeRect_[2],
                     wallShadeRect_[3]);
-        // Shadows fall away from the light, by about the walls' height above the floor.
-        constexpr float kCastLength = 0.38f;
-        float towardsLight = kCastLength / std::max(light.y, 0.2f);
-        glUniform2f(u[7], light.x * towardsLight * wallShadeRect_[2],
-                    light.z * towardsLight * wallShadeRect_[3]);
-        glUniform1f(u[8], 1);
     } else {
-        glUniform1f(u[8], 0);
+        // Every point reads the map's first texel, which lies in its clear margin.
+        glUniform4f(uniforms_[uShadeRect], 0, 0, 0, 0);
+    }
+    if (scene.ballShadows.empty()) {
+        glUniform4f(uniforms_[uBall], 0, 0, 1, 0);
+    } else {
+        glUniform4fv(uniforms_[uBall], 1, scene.ballShadows.front().data());
     }
 
-    glUniform1i(u[10], static_cast<GLint>(scene.ballShadows.size()));
-    if (!scene.ballShadows.empty()) {
-        glUniform4fv(u[9], static_cast<GLsizei>(scene.ballShadows.size()),
-                     scene.ballShadows.front().data());
-    }
-
-    for (int kind = 0; kind < kMeshKinds; ++kind) {
+    // Walls and tiles first: what they hide (most of the base blocks) then fails the depth test
+    // before any shading.
+    for (int kind : {kWalls, kTiles, kBalls, kPillars}) {
         const std::vector<MeshInstance>* instances = &scene.meshes[static_cast<std::size_t>(kind)];
         if (instances->empty()) continue;
-        if (kind == static_cast<int>(MeshKind::Sphere)) {
+        if (kind == kBalls) {
             sphereScratch_ = *instances;
             UpdateSkinLayers(scene, sphereScratch_);
             instances = &sphereScratch_;
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
         }
-        if (kind == static_cast<int>(MeshKind::Tile)) {
+        // Tiles are single-sided quads whichever way they are turned.
+        if (kind == kTiles) {
             glDisable(GL_CULL_FACE);
         } else {
             glEnable(GL_CULL_FACE);
         }
-        MeshBuffers& mesh = meshes_[static_cast<std::size_t>(kind)];
-        glBindVertexArray(mesh.vao);
-        UploadInstances(mesh, instances->data(), instances->size(), sizeof(MeshInstance));
-        glUniform1i(u[1], kind);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, Offset(0),
-                                static_cast<GLsizei>(instances->size()));
+        glUniform1i(uniforms_[uMode], kind);
+        Draw(meshes_[static_cast<std::size_t>(kind)], instances->data(), instances->size());
     }
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(0);
 }
 
 void GlRenderer::DrawSprites(const SceneFrame& scene) {
     if (scene.particles.empty()) return;
-    glUseProgram(spriteProgram_.id);
-    glUniformMatrix4fv(spriteProgram_.uniforms[0], 1, GL_FALSE, scene.viewProjection.m.data());
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(sprites_.vao);
-    UploadInstances(sprites_, scene.particles.data(), scene.particles.size(),
-                    sizeof(SpriteInstance));
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(scene.particles.size()));
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
+    scratch_.resize(scene.particles.size());
+    for (std::size_t i = 0; i < scene.particles.size(); ++i) {
+        const SpriteInstance& s = scene.particles[i];
+        scratch_[i] = {s.center[0], s.center[1], s.center[2], s.softness, s.axisX[0], s.axisX[1],
+                       s.axisX[2],  s.roundness, s.axisY[0],  s.axisY[1], s.axisY[2], 0,
+                       s.color[0],  s.color[1],  s.color[2],  s.color[3]};
+    }
+    glUniform1i(uniforms_[uMode], kSprites);
+    Draw(quads_, scratch_.data(), scratch_.size());
+}
+
+void GlRenderer::AllocateAtlas(int size) {
+    if (atlas_) glDeleteTextures(1, &atlas_);
+    glGenTextures(1, &atlas_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    std::vector<std::uint8_t> empty(static_cast<std::size_t>(size) * size, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
+    SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    atlasSize_ = size;
+    iconReady_.fill(false);
+    shelves_.clear();
+    shelfTop_ = kIconRows * kIconCell;
+    ++atlasGeneration_;
 }
 
 void GlRenderer::EnsureIcon(int slot) {
-    if (!icons_) {
-        glGenTextures(1, &icons_);
-        glBindTexture(GL_TEXTURE_2D, icons_);
-        std::vector<std::uint8_t> empty(
-            static_cast<std::size_t>(kIconColumns * kIconCell) * kIconRows * kIconCell, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kIconColumns * kIconCell, kIconRows * kIconCell, 0,
-                     GL_RED, GL_UNSIGNED_BYTE, empty.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
     if (slot < 0 || slot >= kIconSlots || iconReady_[static_cast<std::size_t>(slot)]) return;
     iconReady_[static_cast<std::size_t>(slot)] = true;
     // Icons are drawn into the atlas the first time they are shown, not at start-up.
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(kIconCell) * kIconCell);
     IconSprite sprite{static_cast<Icon>(slot / 2), slot % 2 == 1};
     RasterIcon(sprite, kIconCell, cell.data(), kIconCell);
-    glBindTexture(GL_TEXTURE_2D, icons_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, (slot % kIconColumns) * kIconCell,
                     (slot / kIconColumns) * kIconCell, kIconCell, kIconCell, GL_RED,
                     GL_UNSIGNED_BYTE, cell.data());
 }
 
-void GlRenderer::UploadText(TextImage& text) {
-    if (text.texture) return;
-    glGenTextures(1, &text.texture);
-    glBindTexture(GL_TEXTURE_2D, text.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, text.width, text.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 text.coverage.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    text.coverage.clear();
-    text.coverage.shrink_to_fit();
+bool GlRenderer::PlaceText(TextImage& text) {
+    if (text.atlasGeneration == atlasGeneration_) return true;
+    // A texel of clear space around each text keeps filtering from reaching its neighbours.
+    int w = text.width + 2, h = text.height + 2;
+    if (w > atlasSize_) return false;
+    Shelf* shelf = nullptr;
+    for (Shelf& s : shelves_) {
+        if (s.height >= h && s.height <= h + h / 3 + 2 && s.x + w <= atlasSize_) {
+            shelf = &s;
+            break;
+        }
+    }
+    if (!shelf) {
+        if (shelfTop_ + h > atlasSize_) return false;
+        shelves_.push_back({shelfTop_, h, 0});
+        shelfTop_ += h;
+        shelf = &shelves_.back();
+    }
+    text.atlasX = shelf->x + 1;
+    text.atlasY = shelf->y + 1;
+    text.atlasGeneration = atlasGeneration_;
+    shelf->x += w;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, text.atlasX, text.atlasY, text.width, text.height, GL_RED,
+                    GL_UNSIGNED_BYTE, text.coverage.data());
+    return true;
 }
 
-void GlRenderer::ReleaseTexture(unsigned texture) {
-    if (texture) glDeleteTextures(1, &texture);
+bool GlRenderer::PlaceTexts(const std::vector<UiQuad>& ui) {
+    for (const UiQuad& q : ui) {
+        if (q.kind == UiQuadKind::Text && q.text && !PlaceText(*q.text)) return false;
+    }
+    return true;
 }
 
 void GlRenderer::DrawUi(const std::vector<UiQuad>& ui) {
     if (ui.empty()) return;
-    uiScratch_.clear();
-    uiScratch_.reserve(ui.size() * 12);
-    bool anyIcon = false;
+    if (!PlaceTexts(ui)) {
+        // Full: start the shelves again with only this frame's texts, in a larger atlas if
+        // even they do not fit.
+        shelves_.clear();
+        shelfTop_ = kIconRows * kIconCell;
+        ++atlasGeneration_;
+        while (!PlaceTexts(ui) && atlasSize_ < kMaxAtlasSize) AllocateAtlas(atlasSize_ * 2);
+    }
+    scratch_.clear();
+    scratch_.reserve(ui.size());
+    const float atlas = static_cast<float>(atlasSize_);
     for (const UiQuad& q : ui) {
+        std::array<float, 4> uv{0, 0, 0, 0};
         if (q.kind == UiQuadKind::Icon) {
             EnsureIcon(q.iconSlot);
-            anyIcon = true;
+            float x = static_cast<float>((q.iconSlot % kIconColumns) * kIconCell);
+            float y = static_cast<float>((q.iconSlot / kIconColumns) * kIconCell);
+            uv = {x / atlas, y / atlas, (x + kIconCell) / atlas, (y + kIconCell) / atlas};
+        } else if (q.kind == UiQuadKind::Text) {
+            if (!q.text || q.text->atlasGeneration != atlasGeneration_) continue;  // too big
+            float x = static_cast<float>(q.text->atlasX), y = static_cast<float>(q.text->atlasY);
+            uv = {x / atlas, y / atlas, (x + static_cast<float>(q.text->width)) / atlas,
+                  (y + static_cast<float>(q.text->height)) / atlas};
         }
-        if (q.kind == UiQuadKind::Text && q.text) UploadText(*q.text);
-        uiScratch_.insert(uiScratch_.end(),
-                          {q.x, q.y, q.width, q.height, q.color[0], q.color[1], q.color[2],
-                           q.color[3], q.radius, q.softness, static_cast<float>(q.kind),
-                           static_cast<float>(q.iconSlot)});
+        scratch_.push_back({q.x, q.y, q.width, q.height, q.color[0], q.color[1], q.color[2],
+                            q.color[3], q.radius, q.softness, static_cast<float>(q.kind), 0, uv[0],
+                            uv[1], uv[2], uv[3]});
     }
-    glUseProgram(uiProgram_.id);
-    glUniform2f(uiProgram_.uniforms[0], static_cast<float>(viewWidth_),
+    glUniform1i(uniforms_[uMode], kUi);
+    glUniform2f(uniforms_[uScreen], static_cast<float>(viewWidth_),
                 static_cast<float>(viewHeight_));
-    glUniform2f(uiProgram_.uniforms[1], kIconColumns, kIconRows);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, anyIcon ? icons_ : 0);
-    glBindVertexArray(uiQuads_.vao);
-    UploadInstances(uiQuads_, uiScratch_.data(), ui.size(), 12 * sizeof(float));
-    // One draw per run of quads that share a text texture; shapes and icons never break a run.
-    constexpr GLsizei stride = 12 * sizeof(float);
-    std::size_t start = 0;
-    unsigned boundText = 0;
-    auto flush = [&](std::size_t end) {
-        if (end <= start) return;
-        for (int i = 0; i < 3; ++i) {
-            glVertexAttribPointer(
-                static_cast<GLuint>(1 + i), 4, GL_FLOAT, GL_FALSE, stride,
-                Offset(start * stride + static_cast<std::size_t>(i) * 4 * sizeof(float)));
-        }
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(end - start));
-        start = end;
-    };
-    for (std::size_t i = 0; i < ui.size(); ++i) {
-        if (ui[i].kind != UiQuadKind::Text || !ui[i].text) continue;
-        unsigned texture = ui[i].text->texture;
-        if (texture == boundText) continue;
-        if (boundText) flush(i);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glActiveTexture(GL_TEXTURE0);
-        boundText = texture;
-    }
-    flush(ui.size());
-    glBindVertexArray(0);
+    Draw(quads_, scratch_.data(), scratch_.size());
 }
 
 void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
@@ -801,11 +725,33 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     bool resolve = framebuffer == 0 && samples_ > 0;
     glBindFramebuffer(GL_FRAMEBUFFER, resolve ? sceneFbo_ : framebuffer);
     glViewport(0, 0, width, height);
+    // One render state for the whole frame (see the class comment): blending is harmless for
+    // the meshes, which are opaque, and the UI sits at the front of the depth range.
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // World space is left-handed (x right, y up, z forward), which mirrors the meshes' winding.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glClearColor(scene.clear.r, scene.clear.g, scene.clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, wallShade_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
     if (scene.hasCamera) {
+        glUniformMatrix4fv(uniforms_[uViewProj], 1, GL_FALSE, scene.viewProjection.m.data());
+        engine::Vector3 light = kLightFrom * (1.0f / kLightFrom.Magnitude());
+        glUniform3f(uniforms_[uLight], light.x, light.y, light.z);
+        glUniform3f(uniforms_[uEye], scene.cameraPosition.x, scene.cameraPosition.y,
+                    scene.cameraPosition.z);
         DrawMeshes(scene);
         DrawSprites(scene);
     }
@@ -819,6 +765,7 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     }
     DrawUi(ui);
+    glBindVertexArray(0);
 }
 
 void GlRenderer::DrawFrame(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width,

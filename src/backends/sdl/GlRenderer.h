@@ -11,12 +11,19 @@
 
 namespace backends {
 
-// The only code that talks to OpenGL ES 3.0. Each mesh kind is one instanced draw.
-// With multisampling the 3D view is drawn offscreen, resolved, the UI drawn over it and the result
-// copied to the window. A software rasteriser gets no multisampling (it would cost it four times
-// the fill, tens of megabytes and a slow first frame): everything goes straight to the window.
+// The only code that talks to OpenGL ES 3.0.
+//
+// A software rasteriser compiles machine code for every distinct combination of program, vertex
+// layout, render state and texture shapes it meets, at about a tenth of a second each with a cold
+// shader cache. So the whole frame is one program, one vertex layout and one fixed render state,
+// and the textures it samples never change shape: each mesh kind, the particles and the UI are
+// one instanced draw apiece that all share a single compiled variant.
+//
+// With multisampling (GPUs only: on a software rasteriser it costs four times the fill, tens of
+// megabytes and a slow first frame) the 3D view is drawn offscreen, resolved, the UI drawn over
+// it and the result copied to the window. Otherwise everything goes straight to the window.
 class GlRenderer {
-  public:
+public:
     GlRenderer() = default;
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -36,19 +43,20 @@ class GlRenderer {
     bool Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width, int height,
                  bool windowSameSize, Pixels& out);
 
-    void ReleaseTexture(unsigned texture);
     int Samples() const { return samples_; }
     std::string Description() const;
 
-  private:
+private:
     struct MeshBuffers {
         unsigned vao = 0, vertices = 0, indices = 0, instances = 0;
         int indexCount = 0;
         std::size_t instanceCapacity = 0;
     };
-    struct Program {
-        unsigned id = 0;
-        std::vector<int> uniforms;
+    // One record of the shared instance layout: six vec4s, read as a mesh instance, a particle
+    // or a UI quad depending on the draw.
+    using InstanceRecord = std::array<float, 24>;
+    struct Shelf {
+        int y, height, x;
     };
 
     void EnsureTargets(int width, int height);
@@ -59,14 +67,17 @@ class GlRenderer {
     void DrawMeshes(const SceneFrame& scene);
     void DrawSprites(const SceneFrame& scene);
     void DrawUi(const std::vector<UiQuad>& ui);
+    void Draw(MeshBuffers& mesh, const void* data, std::size_t count);
     void BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices,
                    const std::vector<std::uint16_t>& indices);
-    void UploadInstances(MeshBuffers& mesh, const void* data, std::size_t count,
-                         std::size_t stride);
+    void AllocateSkins(int layers);
+    void UploadSkin(int layer);
     void UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres);
     void UpdateWallShade(const WallShade& shade);
+    void AllocateAtlas(int size);
     void EnsureIcon(int slot);
-    void UploadText(TextImage& text);
+    bool PlaceText(TextImage& text);
+    bool PlaceTexts(const std::vector<UiQuad>& ui);
 
     int samples_ = 0;
     int width_ = 0, height_ = 0;
@@ -74,11 +85,12 @@ class GlRenderer {
     unsigned frameFbo_ = 0, frameColor_ = 0;
     int viewWidth_ = 1, viewHeight_ = 1;
 
-    Program meshProgram_, spriteProgram_, uiProgram_;
+    unsigned program_ = 0;
+    std::vector<int> uniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
-    MeshBuffers sprites_, uiQuads_;
+    MeshBuffers quads_;  // particles and UI: the tile's quad
     std::vector<MeshInstance> sphereScratch_;
-    std::vector<float> uiScratch_;
+    std::vector<InstanceRecord> scratch_;
 
     // Ball skins live in one texture array so every sphere is still a single draw.
     unsigned skins_ = 0;
@@ -91,8 +103,14 @@ class GlRenderer {
     std::uint64_t wallShadeKey_ = 0;
     std::array<float, 4> wallShadeRect_{};
 
-    unsigned icons_ = 0;
+    // Icons (distance fields) and text (coverage) share one atlas: icons in fixed cells along
+    // the bottom, text packed on shelves above, repacked when full.
+    unsigned atlas_ = 0;
+    int atlasSize_ = 0;
     std::array<bool, kIconSlots> iconReady_{};
+    std::vector<Shelf> shelves_;
+    int shelfTop_ = 0;
+    std::uint64_t atlasGeneration_ = 1;
 };
 
 }  // namespace backends

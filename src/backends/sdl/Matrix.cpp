@@ -12,8 +12,7 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int c = 0; c < 4; ++c) {
         for (int row = 0; row < 4; ++row) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += At(row, k) * o.At(k, c);
+            for (int k = 0; k < 4; ++k) sum += At(row, k) * o.At(k, c);
             r.At(row, c) = sum;
         }
     }

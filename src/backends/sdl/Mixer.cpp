@@ -97,8 +97,7 @@ void MixCore::Mix(float* out, int frames) {
         }
         it->frame = std::min(pos, static_cast<double>(length));
     }
-    for (int i = 0; i < frames * 2; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 std::unique_ptr<Mixer> Mixer::Open(std::string* info) {

@@ -31,7 +31,7 @@ struct Voice {
 // a new serial starts its clip from the beginning, a non-looping clip plays once, a looping one
 // wraps, a muted one stays silent but keeps time, and serials that disappear are forgotten.
 class MixCore {
-  public:
+public:
     explicit MixCore(int outputRate) : outputRate_(outputRate) {}
 
     // Main thread.
@@ -39,7 +39,7 @@ class MixCore {
     // Audio thread: writes frames * 2 samples.
     void Mix(float* out, int frames);
 
-  private:
+private:
     struct Position {
         std::uint64_t serial;
         double frame;
@@ -56,7 +56,7 @@ class MixCore {
 
 // The SDL audio device feeding a MixCore. Absent (Open gives nullptr) when there is no device.
 class Mixer {
-  public:
+public:
     // info receives one line saying what was opened or why not.
     static std::unique_ptr<Mixer> Open(std::string* info);
     ~Mixer();
@@ -67,7 +67,7 @@ class Mixer {
     void Update(const std::vector<engine::AudioSource*>& sources);
     int OutputRate() const { return rate_; }
 
-  private:
+private:
     Mixer() = default;
     static void Callback(void* self, std::uint8_t* stream, int bytes);
 

@@ -64,8 +64,7 @@ void BlurRows(std::vector<float>& values, int width, int height, int radius) {
         float* line = &values[static_cast<std::size_t>(y) * width];
         for (int x = 0; x < width; ++x) {
             float sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += line[std::clamp(x + k, 0, width - 1)];
+            for (int k = -radius; k <= radius; ++k) sum += line[std::clamp(x + k, 0, width - 1)];
             row[static_cast<std::size_t>(x)] = sum / static_cast<float>(2 * radius + 1);
         }
         std::copy(row.begin(), row.end(), line);
@@ -122,14 +121,13 @@ void UpdateWallShade(const std::vector<MeshInstance>& cubes, WallShade& shade) {
         maxZ = std::max(maxZ, f.maxZ);
     }
     constexpr float kMargin = 1.0f;
-    constexpr int kMaxSide = 512;
+    constexpr int kMaxSide = WallShade::kMaxSide;
     minX -= kMargin;
     minZ -= kMargin;
     maxX += kMargin;
     maxZ += kMargin;
     float tpu = 8;
-    while (tpu > 1 && std::max(maxX - minX, maxZ - minZ) * tpu > kMaxSide)
-        tpu /= 2;
+    while (tpu > 1 && std::max(maxX - minX, maxZ - minZ) * tpu > kMaxSide) tpu /= 2;
     int width = std::clamp(static_cast<int>(std::ceil((maxX - minX) * tpu)), 1, kMaxSide);
     int height = std::clamp(static_cast<int>(std::ceil((maxZ - minZ) * tpu)), 1, kMaxSide);
     std::vector<float> values(static_cast<std::size_t>(width) * height, 0.0f);
@@ -139,27 +137,46 @@ void UpdateWallShade(const std::vector<MeshInstance>& cubes, WallShade& shade) {
         int z0 = std::max(0, static_cast<int>(std::lround((f.minZ - minZ) * tpu)));
         int z1 = std::min(height, static_cast<int>(std::lround((f.maxZ - minZ) * tpu)));
         for (int z = z0; z < z1; ++z) {
-            for (int x = x0; x < x1; ++x)
-                values[static_cast<std::size_t>(z) * width + x] = 1;
+            for (int x = x0; x < x1; ++x) values[static_cast<std::size_t>(z) * width + x] = 1;
         }
     }
     // Two box passes each way make a soft, roughly Gaussian edge about a third of a cell wide.
     int radius = std::max(1, static_cast<int>(std::lround(tpu * 0.18f)));
-    for (int pass = 0; pass < 2; ++pass)
-        BlurRows(values, width, height, radius);
+    for (int pass = 0; pass < 2; ++pass) BlurRows(values, width, height, radius);
     Transpose(values, width, height);
-    for (int pass = 0; pass < 2; ++pass)
-        BlurRows(values, height, width, radius);
+    for (int pass = 0; pass < 2; ++pass) BlurRows(values, height, width, radius);
     Transpose(values, height, width);
     shade.originX = minX;
     shade.originZ = minZ;
     shade.texelsPerUnit = tpu;
     shade.width = width;
     shade.height = height;
+    // Darkening of the floor: a little wherever a wall stands close, more where one stands
+    // between the point and the light (the blurred map read towards the light by about the
+    // walls' height above the floor).
+    Vector3 light = Normalized(kLightFrom);
+    constexpr float kCastLength = 0.38f;
+    float shiftX = light.x * kCastLength / light.y * tpu;
+    float shiftZ = light.z * kCastLength / light.y * tpu;
+    auto sample = [&values, width, height](float x, float z) {
+        x = std::clamp(x, 0.0f, static_cast<float>(width - 1));
+        z = std::clamp(z, 0.0f, static_cast<float>(height - 1));
+        int x0 = static_cast<int>(x), z0 = static_cast<int>(z);
+        int x1 = std::min(x0 + 1, width - 1), z1 = std::min(z0 + 1, height - 1);
+        float fx = x - static_cast<float>(x0), fz = z - static_cast<float>(z0);
+        auto at = [&](int xi, int zi) { return values[static_cast<std::size_t>(zi) * width + xi]; };
+        return (at(x0, z0) * (1 - fx) + at(x1, z0) * fx) * (1 - fz) +
+               (at(x0, z1) * (1 - fx) + at(x1, z1) * fx) * fz;
+    };
     shade.texels.resize(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        shade.texels[i] =
-            static_cast<std::uint8_t>(std::lround(std::clamp(values[i], 0.0f, 1.0f) * 255));
+    for (int z = 0; z < height; ++z) {
+        for (int x = 0; x < width; ++x) {
+            float near = values[static_cast<std::size_t>(z) * width + x];
+            float cast = sample(static_cast<float>(x) + shiftX, static_cast<float>(z) + shiftZ);
+            float darken = std::clamp(kNearShade * near + kCastShade * cast, 0.0f, 1.0f);
+            shade.texels[static_cast<std::size_t>(z) * width + x] =
+                static_cast<std::uint8_t>(std::lround(darken * 255));
+        }
     }
 }
 
@@ -171,8 +188,7 @@ void MarkOpenSides(std::vector<MeshInstance>& cubes) {
     };
     std::unordered_set<std::int64_t> occupied;
     occupied.reserve(cubes.size() * 2);
-    for (const MeshInstance& c : cubes)
-        occupied.insert(key(c.rows[3], c.rows[7], c.rows[11]));
+    for (const MeshInstance& c : cubes) occupied.insert(key(c.rows[3], c.rows[7], c.rows[11]));
     for (MeshInstance& c : cubes) {
         float x = c.rows[3], y = c.rows[7], z = c.rows[11];
         int open = 0;
@@ -240,8 +256,7 @@ void AppendBurst(const engine::ParticleSystem& system, const Mat4& world, double
 }
 
 void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& frame) {
-    for (auto& list : frame.meshes)
-        list.clear();
+    for (auto& list : frame.meshes) list.clear();
     frame.sphereSkins.clear();
     frame.ballShadows.clear();
     frame.particles.clear();
@@ -257,6 +272,7 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
         frame.cameraPosition = t.Position();
         frame.cameraRight = t.Rotation() * Vector3{1, 0, 0};
         frame.cameraUp = t.Rotation() * Vector3{0, 1, 0};
+        frame.cameraForward = t.Rotation() * Vector3{0, 0, 1};
         frame.clear = camera->backgroundColor;
         frame.clear.a = 1;
         frame.hasCamera = true;
@@ -296,7 +312,7 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
         }
     }
 
-    // A soft contact shadow under each ball, cast away from the light by its height.
+    // A soft contact shadow under the ball, cast away from the light by its height.
     Vector3 light = Normalized(kLightFrom);
     for (const Ball& ball : balls) {
         if (frame.ballShadows.size() == kMaxBallShadows) break;
@@ -316,6 +332,17 @@ void CollectScene(engine::Scene& scene, engine::Vector2 screen, SceneFrame& fram
         AppendBurst(*system, WorldMatrix(system->GetTransform()), now, frame.cameraRight,
                     frame.cameraUp, frame.particles);
     }
+    // Back to front: particles write depth (the frame has one render state), so a nearer one
+    // drawn first would cut its transparent corners out of those behind it.
+    Vector3 eye = frame.cameraPosition, forward = frame.cameraForward;
+    std::sort(
+        frame.particles.begin(), frame.particles.end(),
+        [eye, forward](const SpriteInstance& a, const SpriteInstance& b) {
+            auto depth = [&](const SpriteInstance& s) {
+                return Vector3::Dot(Vector3{s.center[0], s.center[1], s.center[2]} - eye, forward);
+            };
+            return depth(a) > depth(b);
+        });
 }
 
 }  // namespace backends

@@ -38,9 +38,10 @@ struct SpriteInstance {
     std::array<float, 4> color{};
 };
 
-// Where walls stand, seen from above, blurred: the floor darkens near and beside walls so the
-// maze reads as raised without real shadows. Texel (0,0) covers world (originX, originZ).
+// How much the floor darkens near walls and in their shadow (0-255 for 0-1), so the maze reads
+// as raised without real shadows. Texel (0,0) covers world (originX, originZ).
 struct WallShade {
+    static constexpr int kMaxSide = 256;
     float originX = 0;
     float originZ = 0;
     float texelsPerUnit = 8;
@@ -54,7 +55,11 @@ enum class MeshKind { Cube = 0, Tile = 1, Sphere = 2, Pillar = 3 };
 inline constexpr int kMeshKinds = 4;
 
 // Everything the 3D pass draws this frame, gathered from the scene without touching GL.
-inline constexpr std::size_t kMaxBallShadows = 4;
+// The game has one ball; a second would go without a shadow.
+inline constexpr std::size_t kMaxBallShadows = 1;
+// Floor darkening right beside a wall, and in a wall's full shadow.
+inline constexpr float kNearShade = 0.14f;
+inline constexpr float kCastShade = 0.16f;
 
 struct SceneFrame {
     bool hasCamera = false;
@@ -63,14 +68,18 @@ struct SceneFrame {
     engine::Vector3 cameraPosition;
     engine::Vector3 cameraRight{1, 0, 0};
     engine::Vector3 cameraUp{0, 1, 0};
+    engine::Vector3 cameraForward{0, 0, 1};
     std::array<std::vector<MeshInstance>, kMeshKinds> meshes;
     std::vector<std::string> sphereSkins;  // texture name of each sphere instance, same order
-    // Soft contact shadows the floor darkens under, one per ball: x, z, radius, strength.
+    // Soft contact shadows the floor darkens under: x, z, radius, strength.
     std::vector<std::array<float, 4>> ballShadows;
-    std::vector<SpriteInstance> particles;
+    std::vector<SpriteInstance> particles;  // farthest from the camera first
     WallShade wallShade;
     bool floorShadeValid = false;
 };
+
+// The renderer keeps the wall map in a texture of this fixed size.
+inline constexpr int kWallShadeSize = WallShade::kMaxSide;
 
 inline constexpr float kNearPlane = 0.05f;
 inline constexpr float kFarPlane = 400.0f;

@@ -69,8 +69,7 @@ struct SdlBackend::Impl {
 
     ~Impl() {
         mixer.reset();
-        for (auto& [id, controller] : controllers)
-            SDL_GameControllerClose(controller);
+        for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
         ui.reset();
         text.reset();  // frees its textures through the renderer, so before it
         renderer.reset();
@@ -181,8 +180,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     std::string glError;
     if (!impl->renderer->Init(options.samples, &glError))
         return fail("OpenGL ES 3.0 set-up failed: " + glError);
-    GlRenderer* renderer = impl->renderer.get();
-    text->SetTextureRelease([renderer](unsigned texture) { renderer->ReleaseTexture(texture); });
     impl->text = std::move(text);
     impl->ui = std::make_unique<UiRenderer>(*impl->text);
     impl->UpdateSizes();
@@ -300,14 +297,9 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (s.input.Translate(event, events)) {
-        case InputTranslator::Action::None:
-            break;
-        case InputTranslator::Action::ToggleFullscreen:
-            ToggleFullscreen();
-            break;
-        case InputTranslator::Action::OpenController:
-            s.OpenController(event.cdevice.which);
-            break;
+        case InputTranslator::Action::None: break;
+        case InputTranslator::Action::ToggleFullscreen: ToggleFullscreen(); break;
+        case InputTranslator::Action::OpenController: s.OpenController(event.cdevice.which); break;
         case InputTranslator::Action::CloseController:
             s.CloseController(event.cdevice.which);
             break;

@@ -20,7 +20,7 @@ struct SdlOptions {
 // controller input, the 3D view, particles and UI drawn every frame, and sound mixed from the
 // scene's audio sources. Everything here runs on the main thread except the audio callback.
 class SdlBackend final : public engine::Backend {
-  public:
+public:
     // nullptr and a message in *error when there is no display or no GL ES 3.0 context.
     static std::unique_ptr<SdlBackend> Create(const SdlOptions& options, std::string* error);
     ~SdlBackend() override;
@@ -45,7 +45,7 @@ class SdlBackend final : public engine::Backend {
     void Render(engine::Scene& scene) override;
     void Present(engine::Scene& scene) override;
 
-  private:
+private:
     struct Impl;
     explicit SdlBackend(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -21,60 +21,34 @@ InputEvent KeyEvent(Key key) {
 bool KeyFor(SDL_Scancode code, Key& key) {
     switch (code) {
     case SDL_SCANCODE_RIGHT:
-    case SDL_SCANCODE_D:
-        key = Key::Right;
-        return true;
+    case SDL_SCANCODE_D: key = Key::Right; return true;
     case SDL_SCANCODE_LEFT:
-    case SDL_SCANCODE_A:
-        key = Key::Left;
-        return true;
+    case SDL_SCANCODE_A: key = Key::Left; return true;
     case SDL_SCANCODE_UP:
-    case SDL_SCANCODE_W:
-        key = Key::Up;
-        return true;
+    case SDL_SCANCODE_W: key = Key::Up; return true;
     case SDL_SCANCODE_DOWN:
-    case SDL_SCANCODE_S:
-        key = Key::Down;
-        return true;
+    case SDL_SCANCODE_S: key = Key::Down; return true;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_RETURN2:
     case SDL_SCANCODE_KP_ENTER:
-    case SDL_SCANCODE_SPACE:
-        key = Key::Confirm;
-        return true;
+    case SDL_SCANCODE_SPACE: key = Key::Confirm; return true;
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK:
-        key = Key::Back;
-        return true;
-    default:
-        return false;
+    case SDL_SCANCODE_AC_BACK: key = Key::Back; return true;
+    default: return false;
     }
 }
 
 bool ButtonFor(Uint8 button, Key& key) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        key = Key::Right;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        key = Key::Left;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        key = Key::Up;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        key = Key::Down;
-        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = Key::Right; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = Key::Left; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: key = Key::Up; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = Key::Down; return true;
     case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START:
-        key = Key::Confirm;
-        return true;
+    case SDL_CONTROLLER_BUTTON_START: key = Key::Confirm; return true;
     case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK:
-        key = Key::Back;
-        return true;
-    default:
-        return false;
+    case SDL_CONTROLLER_BUTTON_BACK: key = Key::Back; return true;
+    default: return false;
     }
 }
 
@@ -204,16 +178,14 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
             StickKey(event.caxis.which, event.caxis.axis, event.caxis.value, out);
         }
         return Action::None;
-    case SDL_CONTROLLERDEVICEADDED:
-        return Action::OpenController;
+    case SDL_CONTROLLERDEVICEADDED: return Action::OpenController;
     case SDL_CONTROLLERDEVICEREMOVED: {
         for (auto it = stick_.begin(); it != stick_.end();) {
             it = it->first.first == event.cdevice.which ? stick_.erase(it) : std::next(it);
         }
         return Action::CloseController;
     }
-    default:
-        return Action::None;
+    default: return Action::None;
     }
 }
 

@@ -12,7 +12,7 @@ namespace backends {
 // Turns SDL events into engine input: pointer positions in drawable pixels with y up, one
 // pointer at a time (mouse or first finger), keys and controller buttons as engine keys.
 class InputTranslator {
-  public:
+public:
     enum class Action { None, ToggleFullscreen, OpenController, CloseController };
 
     // The window's size in SDL coordinates and its drawable size in pixels (they differ on
@@ -22,7 +22,7 @@ class InputTranslator {
     // Appends what this SDL event means; returns what the backend itself has to do.
     Action Translate(const SDL_Event& event, std::vector<engine::InputEvent>& out);
 
-  private:
+private:
     engine::Vector2 FromWindow(float x, float y) const;
     engine::Vector2 FromTouch(float x, float y) const;
     void Pointer(engine::InputEvent::Type type, engine::Vector2 position,

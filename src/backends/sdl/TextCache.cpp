@@ -51,11 +51,7 @@ std::string KeyOf(const std::string& text, int pixelSize, bool bold, int wrapWid
 }  // namespace
 
 TextCache::~TextCache() {
-    for (auto& [key, entry] : entries_) {
-        if (entry->texture && releaseTexture_) releaseTexture_(entry->texture);
-    }
-    for (OpenFont& f : fonts_)
-        TTF_CloseFont(f.font);
+    for (OpenFont& f : fonts_) TTF_CloseFont(f.font);
     if (ttfReady_) TTF_Quit();
 }
 
@@ -193,7 +189,6 @@ void TextCache::EndFrame() {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second->lastUsed > kKeepFrames) {
-            if (it->second->texture && releaseTexture_) releaseTexture_(it->second->texture);
             it = entries_.erase(it);
         } else {
             ++it;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <future>
 #include <list>
 #include <memory>
@@ -15,13 +14,15 @@ struct _TTF_Font;
 
 namespace backends {
 
-// Rendered text as coverage (one byte a pixel, rows bottom to top). The renderer uploads it
-// once, records its texture here and drops the pixels.
+// Rendered text as coverage (one byte a pixel, rows bottom to top). The renderer places it in
+// its atlas and notes where here; the pixels stay for when the atlas is repacked.
 struct TextImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> coverage;
-    unsigned texture = 0;
+    int atlasX = 0;
+    int atlasY = 0;
+    std::uint64_t atlasGeneration = 0;  // the atlas packing it was placed in; 0 for none
     std::uint64_t lastUsed = 0;
 };
 
@@ -29,16 +30,12 @@ struct TextImage {
 // Latin both have glyphs), caching each (text, size, bold, wrap, alignment). Fonts open lazily,
 // per pixel size, and entries unused for a while are dropped.
 class TextCache {
-  public:
+public:
     TextCache() = default;
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // release frees a texture the renderer recorded in an entry being dropped.
-    void SetTextureRelease(std::function<void(unsigned)> release) {
-        releaseTexture_ = std::move(release);
-    }
     // Starts looking up the font files on a worker thread, so it overlaps other start-up work.
     void Prefetch();
     // The text laid out in at most wrapWidth pixels a line, or nullptr when there is nothing to
@@ -51,7 +48,7 @@ class TextCache {
 
     static constexpr std::uint64_t kKeepFrames = 120;
 
-  private:
+private:
     struct FontFace {
         std::string file;
         int index = 0;
@@ -74,7 +71,6 @@ class TextCache {
     static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text, int wrap,
                                              engine::TextAlign align);
 
-    std::function<void(unsigned)> releaseTexture_;
     bool looked_ = false;
     std::future<Faces> lookup_;
     bool ttfReady_ = false;

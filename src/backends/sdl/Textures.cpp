@@ -152,13 +152,11 @@ float Link(V2 p) {
 
 float Shape(Icon icon, V2 p) {
     switch (icon) {
-    case Icon::Gear:
-        return Gear(p);
+    case Icon::Gear: return Gear(p);
     case Icon::Close:
         return std::min(Segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.13f),
                         Segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.13f));
-    case Icon::Play:
-        return Polygon(p, {{-0.4f, 0.62f}, {0.68f, 0}, {-0.4f, -0.62f}}) - 0.07f;
+    case Icon::Play: return Polygon(p, {{-0.4f, 0.62f}, {0.68f, 0}, {-0.4f, -0.62f}}) - 0.07f;
     case Icon::Skip: {
         float a = Polygon(p, {{-0.84f, 0.52f}, {-0.12f, 0}, {-0.84f, -0.52f}});
         float b = Polygon(p, {{-0.12f, 0.52f}, {0.6f, 0}, {-0.12f, -0.52f}});
@@ -173,16 +171,11 @@ float Shape(Icon icon, V2 p) {
         d = std::min(d, Arc(p, {-0.1f, 0}, 0.75f, 0.38f, 0.075f));
         return std::min(d, Arc(p, {-0.1f, 0}, 0.8f, 0.68f, 0.075f));
     }
-    case Icon::Music:
-        return Music(p);
-    case Icon::Bell:
-        return Bell(p);
-    case Icon::Link:
-        return Link(p);
-    case Icon::Star:
-        return Star5(p - V2{0, -0.06f}, 0.9f, 0.5f) - 0.04f;
-    case Icon::Shield:
-        return Polygon(p, ShieldOutline());
+    case Icon::Music: return Music(p);
+    case Icon::Bell: return Bell(p);
+    case Icon::Link: return Link(p);
+    case Icon::Star: return Star5(p - V2{0, -0.06f}, 0.9f, 0.5f) - 0.04f;
+    case Icon::Shield: return Polygon(p, ShieldOutline());
     case Icon::Exit: {
         float door =
             Polyline(p, {{0.15f, 0.72f}, {-0.7f, 0.72f}, {-0.7f, -0.72f}, {0.15f, -0.72f}}, 0.09f);
@@ -192,8 +185,7 @@ float Shape(Icon icon, V2 p) {
     }
     case Icon::Check:
         return Polyline(p, {{-0.62f, 0.02f}, {-0.18f, -0.42f}, {0.66f, 0.46f}}, 0.13f);
-    case Icon::Circle:
-        return Circle(p, {0, 0}, 0.86f);
+    case Icon::Circle: return Circle(p, {0, 0}, 0.86f);
     }
     return 1;
 }
@@ -247,8 +239,7 @@ const std::array<P3, 12>& DotCenters() {
 // Positive where the accent colour goes, negative for the base colour; roughly a distance.
 float SkinField(SkinPattern pattern, P3 p) {
     switch (pattern) {
-    case SkinPattern::Plain:
-        return -1;
+    case SkinPattern::Plain: return -1;
     case SkinPattern::Stripes: {
         // Five bands across the ball; the second and fourth take the accent.
         float s = (p.x + 1) * 2.5f;
@@ -259,8 +250,7 @@ float SkinField(SkinPattern pattern, P3 p) {
     }
     case SkinPattern::Dots: {
         float best = -2;
-        for (const P3& c : DotCenters())
-            best = std::max(best, Dot3(p, c));
+        for (const P3& c : DotCenters()) best = std::max(best, Dot3(p, c));
         return 0.36f - std::acos(std::clamp(best, -1.0f, 1.0f));
     }
     case SkinPattern::Checker: {

@@ -137,15 +137,9 @@ void UiRenderer::Walk(engine::GameObject& object, engine::Vector2 screen, Contex
             q.width = static_cast<float>(text->width) * uniformScale;
             q.height = static_cast<float>(text->height) * uniformScale;
             switch (label->align) {
-            case engine::TextAlign::Left:
-                q.x = x;
-                break;
-            case engine::TextAlign::Center:
-                q.x = x + (w - q.width) * 0.5f;
-                break;
-            case engine::TextAlign::Right:
-                q.x = x + w - q.width;
-                break;
+            case engine::TextAlign::Left: q.x = x; break;
+            case engine::TextAlign::Center: q.x = x + (w - q.width) * 0.5f; break;
+            case engine::TextAlign::Right: q.x = x + w - q.width; break;
             }
             q.y = y + (h - q.height) * 0.5f;
             if (std::fabs(uniformScale - 1) < 1e-4f) {

@@ -34,12 +34,12 @@ inline constexpr int kIconSlots = kIconCount * 2;
 // Turns every active Canvas tree of the scene into quads in drawing order: roots in hierarchy
 // order, each depth-first, an object's image before its label, UiGroup opacity multiplied down.
 class UiRenderer {
-  public:
+public:
     explicit UiRenderer(TextCache& text) : text_(text) {}
 
     void Collect(engine::Scene& scene, engine::Vector2 screen, std::vector<UiQuad>& out);
 
-  private:
+private:
     struct Context {
         float canvasScale;
         float alpha;
