@@ -21,6 +21,8 @@
 #include "engine/services/TestDevice.h"
 #include "engine/services/Trace.h"
 #include "game/core/SaveManager.h"
+#include "game/level/CreateMap.h"
+#include "game/play/PlayerMove.h"
 
 struct GameStartOptions {
     bool ads = false;  // a simulated ad network instead of none
@@ -111,6 +113,63 @@ protected:
         }
         return found;
     }
+
+    // The ball of the current board, or nullptr; never brings one into being.
+    static game::PlayerMove* Ball() { return game::PlayerMove::Existing(); }
+
+    // Replaces the board with one built from rows of cell digits ('0' floor, '1' wall, '2' ball)
+    // and lets its ball take input, as the next button would.
+    void BuildBoard(const std::vector<std::string_view>& rows) {
+        game::CreateMap::Instance()->ClearBoard();
+        session->Step();
+        game::LevelGrid grid;
+        for (std::string_view row : rows) {
+            std::vector<std::uint8_t>& codes = grid.emplace_back();
+            for (char c : row) codes.push_back(static_cast<std::uint8_t>(c - '0'));
+        }
+        game::CreateMap::Instance()->BuildBoard(grid);
+        if (game::PlayerMove* ball = Ball()) ball->SetInputEnabled(true);
+    }
+
+    // One drag, then frames until the roll it started (if any) is over.
+    void Swipe(engine::Vector2 delta, int maxFrames = 600) {
+        session->Drag(delta);
+        session->Step();
+        for (int i = 0; i < maxFrames && Ball() && Ball()->isMoving; ++i) session->Step();
+    }
+
+    // One gesture over the play area made of several move events of delta, one per frame.
+    void DragInSteps(engine::Vector2 delta, int moves) {
+        engine::GameObject* area = session->Built().Role("playArea");
+        ASSERT_NE(area, nullptr);
+        engine::Vector2 at = session->ScreenCentre(*area).value_or(engine::Vector2{});
+        using Type = engine::InputEvent::Type;
+        session->GetEngine().InjectInput({Type::PointerDown, at, {}, {}});
+        for (int i = 0; i < moves; ++i) {
+            at = at + delta;
+            session->GetEngine().InjectInput({Type::PointerMove, at, delta, {}});
+            session->Step();
+        }
+        session->GetEngine().InjectInput({Type::PointerUp, at, {}, {}});
+        session->Step();
+    }
+
+    // Waits for the win panel, presses next and waits until the next board stands.
+    void GoToNextLevel() {
+        for (int i = 0; i < 600 && !session->Press("nextButton"); ++i) session->Step();
+        session->RunFor(0.6);
+    }
+
+    // The "sound" events of one sound name.
+    std::vector<nlohmann::json> SoundsNamed(const std::string& name) const {
+        std::vector<nlohmann::json> found;
+        for (const auto& e : EventsNamed("sound")) {
+            if (e["name"] == name) found.push_back(e);
+        }
+        return found;
+    }
+
+    std::uint64_t CurrentFrame() { return session->GetScene().GetClock().Frame(); }
 
     engine::MemoryPrefs prefs;
     engine::TestDevice device;

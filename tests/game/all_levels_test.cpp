@@ -1,0 +1,59 @@
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "GameFixture.h"
+#include "game/level/Cell.h"
+#include "game/level/LevelGrids.h"
+#include "levels/solver.h"
+
+namespace {
+
+engine::Vector2 SwipeOf(levels::Dir dir) {
+    switch (dir) {
+    case levels::Dir::Right: return {40, 0};
+    case levels::Dir::Left: return {-40, 0};
+    case levels::Dir::Up: return {0, 40};
+    case levels::Dir::Down: return {0, -40};
+    }
+    return {};
+}
+
+class AllLevels : public GameFixture, public ::testing::WithParamInterface<int> {};
+
+// The solver's shortest solution, swiped through the real scene, wins the level once and paints
+// every floor cell of it.
+TEST_P(AllLevels, TheSolversSolutionWinsTheLevel) {
+    const int index = GetParam();
+    ASSERT_LT(static_cast<std::size_t>(index), game::LevelRows().size());
+    levels::Grid grid = levels::ParseRows(game::LevelRows()[static_cast<std::size_t>(index)]);
+    levels::Analysis analysis = levels::Analyze(grid);
+    ASSERT_TRUE(analysis.solvable);
+
+    prefs.SetInt("Level", index);
+    Start();
+    if (session->Press("acceptButton")) session->Step();
+    ASSERT_TRUE(session->Press("nextButton"));
+    for (int i = 0; i < 120 && !Ball()->InputEnabled(); ++i) session->Step();
+    ASSERT_TRUE(Ball()->InputEnabled());
+    ASSERT_EQ(EventsNamed("board").back()["level"], index + 1);
+
+    std::string moves;
+    for (levels::Dir dir : analysis.solution) {
+        moves += levels::DirLetter(dir);
+        Swipe(SwipeOf(dir));
+    }
+    SCOPED_TRACE("swiped " + moves);
+    auto wins = EventsNamed("win");
+    ASSERT_EQ(wins.size(), 1u);
+    EXPECT_EQ(wins[0]["level"], index + 1);
+    EXPECT_EQ(static_cast<int>(EventsNamed("paint").size()), levels::CountFloor(grid));
+    for (const auto& cell : game::CreateMap::Instance()->cells) EXPECT_TRUE(cell->IsPainted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, AllLevels, ::testing::Range(0, 80),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "Level" + std::to_string(param.param + 1);
+                         });
+
+}  // namespace
