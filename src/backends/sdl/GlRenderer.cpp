@@ -161,8 +161,8 @@ void main() {
     vec3 color;
     if (uMode == 0) {
         // Walls: sky-lit from above plus the key light from the front. Top edges with no wall
-        // beside them catch a little extra light, so joined walls read as one bevelled block
-        // rather than a grid of cubes.
+        // beside them are drawn as a bevel, so joined walls read as one block rather than a grid
+        // of cubes.
         color = vColor.rgb * (0.66 + 0.1 * n.y + 0.3 * ndl);
         if (n.y > 0.9) {
             int open = int(vFlat.y + 0.5);
@@ -173,7 +173,11 @@ void main() {
             int corner = vLocal.x > 0.0 ? (vLocal.z > 0.0 ? 16 : 64) : (vLocal.z > 0.0 ? 32 : 128);
             if ((open & corner) != 0) edge = min(edge, max(c.x, c.y));
             float w = max(fwidth(edge), 1e-4);
-            color = mix(color, vec3(1.0), 0.2 - 0.2 * smoothstep(0.075 - w, 0.075 + w, edge));
+            float lip = 1.0 - smoothstep(0.075 - w, 0.075 + w, edge);
+            // Light catches the edge of dark walls; on near-white ones it shows as a soft shade.
+            float bright = dot(vColor.rgb, vec3(0.3, 0.59, 0.11));
+            vec3 edgeColor = bright > 0.8 ? color * 0.9 : mix(color, vec3(1.0), 0.2);
+            color = mix(color, edgeColor, lip);
         }
     } else if (uMode == 1) {
         // Floor: flat and bright, darkened near walls, in their shadow and under the ball.
@@ -311,7 +315,8 @@ void SetSampling(GLenum target, GLint minFilter, GLint wrapS) {
 
 GlRenderer::~GlRenderer() {
     DeleteTargets();
-    for (MeshBuffers* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &quads_}) {
+    for (MeshBuffers* m :
+         {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &particles_, &uiQuads_}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vertices);
         glDeleteBuffers(1, &m->indices);
@@ -404,7 +409,8 @@ bool GlRenderer::Init(int samples, std::string* error) {
     idx.clear();
     TileMesh(v, idx);
     BuildMesh(meshes_[static_cast<int>(MeshKind::Tile)], v, idx);
-    BuildMesh(quads_, v, idx);
+    BuildMesh(particles_, v, idx);
+    BuildMesh(uiQuads_, v, idx);
     v.clear();
     idx.clear();
     SphereMesh(v, idx);
@@ -478,11 +484,10 @@ void GlRenderer::Draw(MeshBuffers& mesh, const void* data, std::size_t count) {
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
     std::size_t bytes = count * sizeof(InstanceRecord);
-    if (bytes > mesh.instanceCapacity) {
-        mesh.instanceCapacity = std::max<std::size_t>(bytes, mesh.instanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.instanceCapacity), nullptr,
-                     GL_STREAM_DRAW);
-    }
+    // Fresh storage each time, so an earlier draw still reading the old data never stalls this.
+    mesh.instanceCapacity = std::max<std::size_t>(bytes, mesh.instanceCapacity);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.instanceCapacity), nullptr,
+                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, Offset(0),
                             static_cast<GLsizei>(count));
@@ -614,7 +619,7 @@ void GlRenderer::DrawSprites(const SceneFrame& scene) {
                        s.color[0],  s.color[1],  s.color[2],  s.color[3]};
     }
     glUniform1i(uniforms_[uMode], kSprites);
-    Draw(quads_, scratch_.data(), scratch_.size());
+    Draw(particles_, scratch_.data(), scratch_.size());
 }
 
 void GlRenderer::AllocateAtlas(int size) {
@@ -715,7 +720,7 @@ void GlRenderer::DrawUi(const std::vector<UiQuad>& ui) {
     glUniform1i(uniforms_[uMode], kUi);
     glUniform2f(uniforms_[uScreen], static_cast<float>(viewWidth_),
                 static_cast<float>(viewHeight_));
-    Draw(quads_, scratch_.data(), scratch_.size());
+    Draw(uiQuads_, scratch_.data(), scratch_.size());
 }
 
 void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,

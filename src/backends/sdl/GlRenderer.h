@@ -88,7 +88,7 @@ private:
     unsigned program_ = 0;
     std::vector<int> uniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
-    MeshBuffers quads_;  // particles and UI: the tile's quad
+    MeshBuffers particles_, uiQuads_;  // the tile's quad, each with its own instances
     std::vector<MeshInstance> sphereScratch_;
     std::vector<InstanceRecord> scratch_;
 
