@@ -36,11 +36,12 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::Clear();
-        engine::Trace::SetSink([this](std::string_view event, std::initializer_list<engine::TraceField> fields) {
-            const engine::Clock* clock = session ? &session->GetScene().GetClock() : nullptr;
-            events.push_back(nlohmann::json::parse(engine::Trace::ToJson(
-                clock ? clock->Frame() : 0, clock ? clock->RealTime() : 0, event, fields)));
-        });
+        engine::Trace::SetSink(
+            [this](std::string_view event, std::initializer_list<engine::TraceField> fields) {
+                const engine::Clock* clock = session ? &session->GetScene().GetClock() : nullptr;
+                events.push_back(nlohmann::json::parse(engine::Trace::ToJson(
+                    clock ? clock->Frame() : 0, clock ? clock->RealTime() : 0, event, fields)));
+            });
     }
 
     void TearDown() override {
@@ -57,9 +58,10 @@ protected:
     void Start(GameStartOptions options = {}) {
         session.reset();
         game::SaveManager::instanceAlive = false;
-        ads = options.ads ? std::make_unique<engine::SimulatedAdNetwork>(options.adSettings) : nullptr;
-        session = std::make_unique<app::GameSession>(SharedContent(), backend,
-                                                     app::SessionServices{&prefs, &device, &analytics, ads.get()});
+        ads = options.ads ? std::make_unique<engine::SimulatedAdNetwork>(options.adSettings)
+                          : nullptr;
+        session = std::make_unique<app::GameSession>(
+            SharedContent(), backend, app::SessionServices{&prefs, &device, &analytics, ads.get()});
         session->Step();
     }
 
@@ -184,7 +186,7 @@ protected:
 // game content, for the managers that work on their own. Every manager a test reaches is created
 // on demand.
 class BareSceneFixture : public ::testing::Test {
-  protected:
+protected:
     BareSceneFixture() {
         engine::Log::Clear();
         game::SaveManager::instanceAlive = false;
@@ -193,8 +195,7 @@ class BareSceneFixture : public ::testing::Test {
     ~BareSceneFixture() override { engine::Services::Install(nullptr, nullptr, nullptr, nullptr); }
 
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine.Step();
+        for (int i = 0; i < frames; ++i) engine.Step();
     }
 
     engine::MemoryPrefs prefs;
