@@ -206,40 +206,41 @@ void main() {
 }
 )";
 
-bool Compile(unsigned type, const char* source, unsigned& shader, std::string* error) {
-    shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    if (error) *error = std::string("shader did not compile: ") + log;
-    return false;
+// Starts building the program; FinishProgram reads the outcome. With parallel compilation the
+// driver does the work on its own threads until then.
+unsigned StartProgram(const char* vertex, const char* fragment) {
+    unsigned vs = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(vs, 1, &vertex, nullptr);
+    glCompileShader(vs);
+    unsigned fs = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(fs, 1, &fragment, nullptr);
+    glCompileShader(fs);
+    unsigned program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    // Flagged for deletion; they go with the program.
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
 }
 
-bool Link(const char* vertex, const char* fragment, unsigned& program, std::string* error) {
-    unsigned vs = 0, fs = 0;
-    bool ok = Compile(GL_VERTEX_SHADER, vertex, vs, error) &&
-              Compile(GL_FRAGMENT_SHADER, fragment, fs, error);
-    if (ok) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            if (error) *error = std::string("shaders did not link: ") + log;
-            ok = false;
-        }
+std::string ProgramLog(unsigned program) {
+    std::string log;
+    GLuint shaders[2] = {};
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 2, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint ok = 0;
+        glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &ok);
+        if (ok) continue;
+        char text[2048] = {};
+        glGetShaderInfoLog(shaders[i], sizeof text, nullptr, text);
+        log += text;
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return ok;
+    char text[2048] = {};
+    glGetProgramInfoLog(program, sizeof text, nullptr, text);
+    return log + text;
 }
 
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -369,7 +370,18 @@ void GlRenderer::BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices
     glBindVertexArray(0);
 }
 
-bool GlRenderer::Init(int samples, std::string* error) {
+std::vector<std::uint8_t> GlRenderer::DrawIcons() {
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(kIconSlots) * kIconCell * kIconCell);
+    for (int slot = 0; slot < kIconSlots; ++slot) {
+        RasterIcon({static_cast<Icon>(slot / 2), slot % 2 == 1}, kIconCell,
+                   &cells[static_cast<std::size_t>(slot) * kIconCell * kIconCell], kIconCell);
+    }
+    return cells;
+}
+
+bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
+                      std::string* error) {
+    iconsDrawing_ = std::move(icons);
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
     if (!version || std::sscanf(version, "OpenGL ES %d", &major) != 1 || major < 3) {
@@ -387,15 +399,14 @@ bool GlRenderer::Init(int samples, std::string* error) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(samples < 0 ? (software ? 0 : 4) : samples, static_cast<int>(maxSamples));
 
-    if (!Link(kVertexShader, kFragmentShader, program_, error)) return false;
-    // The only program is built; the compiler's tables (megabytes) can go.
-    glReleaseShaderCompiler();
-    for (const char* uniform : kUniformNames)
-        uniforms_.push_back(glGetUniformLocation(program_, uniform));
-    glUseProgram(program_);
-    glUniform1i(uniforms_[uSkins], 0);
-    glUniform1i(uniforms_[uShade], 1);
-    glUniform1i(uniforms_[uAtlas], 2);
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (loader && extensions && std::strstr(extensions, "GL_KHR_parallel_shader_compile")) {
+        using MaxThreads = void (*)(GLuint);
+        if (auto set = reinterpret_cast<MaxThreads>(loader("glMaxShaderCompilerThreadsKHR"))) {
+            set(0xFFFFFFFFu);  // as many as the driver likes
+        }
+    }
+    program_ = StartProgram(kVertexShader, kFragmentShader);
 
     std::vector<float> v;
     std::vector<std::uint16_t> idx;
@@ -432,6 +443,31 @@ bool GlRenderer::Init(int samples, std::string* error) {
         if (error) *error = "GL error during set-up";
         return false;
     }
+    return true;
+}
+
+bool GlRenderer::FinishProgram() {
+    if (programState_ != ProgramState::Building) return programState_ == ProgramState::Ready;
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        std::fprintf(
+            stderr,
+            "rollpaint: the shaders did not build; nothing but the background is drawn: %s\n",
+            ProgramLog(program_).c_str());
+        programState_ = ProgramState::Failed;
+        return false;
+    }
+    // The only program is built; the compiler's tables (megabytes) can go.
+    glReleaseShaderCompiler();
+    for (const char* uniform : kUniformNames) {
+        uniforms_.push_back(glGetUniformLocation(program_, uniform));
+    }
+    glUseProgram(program_);
+    glUniform1i(uniforms_[uSkins], 0);
+    glUniform1i(uniforms_[uShade], 1);
+    glUniform1i(uniforms_[uAtlas], 2);
+    programState_ = ProgramState::Ready;
     return true;
 }
 
@@ -640,15 +676,26 @@ void GlRenderer::AllocateAtlas(int size) {
 void GlRenderer::EnsureIcon(int slot) {
     if (slot < 0 || slot >= kIconSlots || iconReady_[static_cast<std::size_t>(slot)]) return;
     iconReady_[static_cast<std::size_t>(slot)] = true;
-    // Icons are drawn into the atlas the first time they are shown, not at start-up.
-    std::vector<std::uint8_t> cell(static_cast<std::size_t>(kIconCell) * kIconCell);
-    IconSprite sprite{static_cast<Icon>(slot / 2), slot % 2 == 1};
-    RasterIcon(sprite, kIconCell, cell.data(), kIconCell);
+    // Icons go into the atlas the first time they are shown, from the cells drawn on a worker
+    // during start-up when there are any.
+    if (iconsDrawing_.valid()) iconCells_ = iconsDrawing_.get();
+    std::vector<std::uint8_t> own;
+    const std::uint8_t* cell = nullptr;
+    if (iconCells_.size() == static_cast<std::size_t>(kIconSlots) * kIconCell * kIconCell) {
+        cell = &iconCells_[static_cast<std::size_t>(slot) * kIconCell * kIconCell];
+    } else {
+        own.resize(static_cast<std::size_t>(kIconCell) * kIconCell);
+        RasterIcon({static_cast<Icon>(slot / 2), slot % 2 == 1}, kIconCell, own.data(), kIconCell);
+        cell = own.data();
+    }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, (slot % kIconColumns) * kIconCell,
                     (slot / kIconColumns) * kIconCell, kIconCell, kIconCell, GL_RED,
-                    GL_UNSIGNED_BYTE, cell.data());
+                    GL_UNSIGNED_BYTE, cell);
+    if (std::all_of(iconReady_.begin(), iconReady_.end(), [](bool ready) { return ready; })) {
+        iconCells_ = {};  // every icon is in the atlas
+    }
 }
 
 bool GlRenderer::PlaceText(TextImage& text) {
@@ -743,6 +790,7 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     glCullFace(GL_BACK);
     glClearColor(scene.clear.r, scene.clear.g, scene.clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!FinishProgram()) return;
 
     glUseProgram(program_);
     glActiveTexture(GL_TEXTURE0);

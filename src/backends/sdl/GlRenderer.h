@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,18 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    // Looks up a GL extension function by name (the window system's GetProcAddress).
+    using ProcLoader = void* (*)(const char* name);
+
+    // Draws every icon's atlas cell; start it on a worker before the GL context exists.
+    static std::vector<std::uint8_t> DrawIcons();
+
     // Needs the GL context current. samples: MSAA samples wanted, 0 for none, negative to let
-    // the renderer choose (4 on a GPU, none on a software rasteriser).
-    bool Init(int samples, std::string* error);
+    // the renderer choose (4 on a GPU, none on a software rasteriser). The program builds on
+    // the driver's own threads where it can, so set-up continues meanwhile; a build failure
+    // shows with the first frame. icons: the result of DrawIcons, if started.
+    bool Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
+              std::string* error);
 
     // Draws the 3D view and the UI for a window of this size in pixels.
     void DrawFrame(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width, int height);
@@ -59,6 +69,7 @@ private:
         int y, height, x;
     };
 
+    bool FinishProgram();
     void EnsureTargets(int width, int height);
     void DeleteTargets();
     void DrawInto(unsigned framebuffer, const SceneFrame& scene, const std::vector<UiQuad>& ui,
@@ -86,6 +97,7 @@ private:
     int viewWidth_ = 1, viewHeight_ = 1;
 
     unsigned program_ = 0;
+    enum class ProgramState { Building, Ready, Failed } programState_ = ProgramState::Building;
     std::vector<int> uniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
     MeshBuffers particles_, uiQuads_;  // the tile's quad, each with its own instances
@@ -108,6 +120,8 @@ private:
     unsigned atlas_ = 0;
     int atlasSize_ = 0;
     std::array<bool, kIconSlots> iconReady_{};
+    std::future<std::vector<std::uint8_t>> iconsDrawing_;
+    std::vector<std::uint8_t> iconCells_;
     std::vector<Shelf> shelves_;
     int shelfTop_ = 0;
     std::uint64_t atlasGeneration_ = 1;

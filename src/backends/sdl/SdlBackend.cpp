@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <map>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -144,9 +145,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game's setting decides whether the screen stays on, not SDL's default.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Font look-up needs no window; it runs on a worker while the display and GL come up.
+    // Font look-up and icon drawing need no window; they run on workers while the display and
+    // GL come up.
     auto text = std::make_unique<TextCache>();
     text->Prefetch();
+    auto icons = std::async(std::launch::async, &GlRenderer::DrawIcons);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("no display (") + SDL_GetError() + ")");
     auto impl = std::make_unique<Impl>();
@@ -178,7 +181,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
 
     impl->renderer = std::make_unique<GlRenderer>();
     std::string glError;
-    if (!impl->renderer->Init(options.samples, &glError))
+    auto loader = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    if (!impl->renderer->Init(options.samples, loader, std::move(icons), &glError))
         return fail("OpenGL ES 3.0 set-up failed: " + glError);
     impl->text = std::move(text);
     impl->ui = std::make_unique<UiRenderer>(*impl->text);
