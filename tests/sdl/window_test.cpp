@@ -61,10 +61,11 @@ std::string TempPath(const char* name) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<backends::SdlBackend> Open(bool audio) {
+    std::unique_ptr<backends::SdlBackend> Open(bool audio, int samples = -1) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
         backends::SdlOptions options;
         options.audio = audio;
+        options.samples = samples;
         std::string error;
         auto backend = backends::SdlBackend::Create(options, &error);
         if (!backend) std::fprintf(stderr, "no window: %s\n", error.c_str());
@@ -91,8 +92,11 @@ protected:
     engine::Scene scene;
 };
 
-TEST_F(WindowTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
-    auto backend = Open(false);
+// Both ways a frame can go: straight to the window, and through a multisampled target.
+class WindowDrawTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
+    auto backend = Open(false, GetParam());
     if (!backend) GTEST_SKIP() << "no display";
     scene.MakeCurrent();
     AddCamera();
@@ -133,6 +137,8 @@ TEST_F(WindowTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
     EXPECT_GT(shot.At(cx - offset, cy).b, 200);
     EXPECT_GT(shot.At(cx, cy + offset).b, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, WindowDrawTest, ::testing::Values(0, 4));
 
 TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
     std::string file = TempPath("rollpaint_disk_audio.raw");

@@ -72,7 +72,7 @@ struct SdlBackend::Impl {
         mixer.reset();
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
         ui.reset();
-        text.reset();  // frees its textures through the renderer, so before it
+        text.reset();
         renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
