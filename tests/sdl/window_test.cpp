@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/sdl/SdlBackend.h"
@@ -139,6 +140,24 @@ TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, WindowDrawTest, ::testing::Values(0, 4));
+
+TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
+    // Without a display SDL would fall back to drawing nowhere; the game must say so instead.
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    backends::SdlOptions options;
+    options.audio = false;
+    std::string error;
+    auto backend = backends::SdlBackend::Create(options, &error);
+    bool gotWindow = backend != nullptr;
+    backend.reset();
+    for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
+    if (gotWindow) GTEST_SKIP() << "a console display answered without X or Wayland";
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
 
 TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
     std::string file = TempPath("rollpaint_disk_audio.raw");

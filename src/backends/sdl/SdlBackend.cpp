@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #ifdef __GLIBC__
@@ -153,6 +154,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return fail(std::string("no display (") + SDL_GetError() + ")");
     auto impl = std::make_unique<Impl>();
+    // Without a display SDL falls back to drivers that show nothing; only take those when
+    // asked for by name (SDL_VIDEODRIVER=offscreen renders without any display, for tools).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if (!std::getenv("SDL_VIDEODRIVER") &&
+        (driverName == "offscreen" || driverName == "dummy" || driverName == "evdev")) {
+        return fail("no display (SDL found only its " + driverName + " video driver)");
+    }
     impl->options = options;
     impl->counterHz = SDL_GetPerformanceFrequency();
 
