@@ -99,6 +99,20 @@ TEST_F(LoopTest, KeysPressedInAFrameReadAsDownOnlyInThatFrame) {
     EXPECT_THAT(backDown, ElementsAre(false, false, false));
 }
 
+// Minimising and restoring the window reach every started component as a pause and a resume.
+TEST_F(LoopTest, PauseAndResumeEventsReachThePauseHook) {
+    scene.CreateObject("Listener")->AddComponent<Recorder>()->recordUpdates = false;
+    Step();
+    TakeSeen();
+    for (auto type : {InputEvent::Type::Pause, InputEvent::Type::Resume}) {
+        InputEvent e;
+        e.type = type;
+        engine.InjectInput(e);
+    }
+    Step();
+    EXPECT_THAT(TakeSeen(), ElementsAre("Listener:Pause", "Listener:Resume"));
+}
+
 TEST_F(LoopTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadAtTheNextFrame) {
     const std::thread::id mainThread = std::this_thread::get_id();
     // Touched only by the posted work, which runs on the main thread.

@@ -109,6 +109,12 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
             InputEvent e;
             e.type = InputEvent::Type::Quit;
             out.push_back(e);
+        } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            InputEvent e;
+            e.type = event.window.event == SDL_WINDOWEVENT_MINIMIZED ? InputEvent::Type::Pause
+                                                                    : InputEvent::Type::Resume;
+            out.push_back(e);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
                    (mouseDown_ || fingerDown_)) {
             // A drag cut short by another window ends where it was.

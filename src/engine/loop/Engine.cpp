@@ -52,6 +52,8 @@ void Engine::DispatchInput() {
         case InputEvent::Type::PointerUp: events_.PointerUp(e.position, screen); break;
         case InputEvent::Type::KeyDown: Input::Press(e.key); break;
         case InputEvent::Type::Quit: quit_ = true; break;
+        case InputEvent::Type::Pause: scene_.SetPaused(true); break;
+        case InputEvent::Type::Resume: scene_.SetPaused(false); break;
         }
     }
 }

@@ -10,7 +10,8 @@ enum class Key { Right, Left, Up, Down, Confirm, Back, ToggleFullscreen };
 
 // One input event, in screen pixels with y up.
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Quit };
+    // Pause and Resume: the application was hidden (minimised) or shown again.
+    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Quit, Pause, Resume };
     Type type = Type::PointerMove;
     Vector2 position;
     Vector2 delta;
