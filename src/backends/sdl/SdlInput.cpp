@@ -113,7 +113,7 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
                    event.window.event == SDL_WINDOWEVENT_RESTORED) {
             InputEvent e;
             e.type = event.window.event == SDL_WINDOWEVENT_MINIMIZED ? InputEvent::Type::Pause
-                                                                    : InputEvent::Type::Resume;
+                                                                     : InputEvent::Type::Resume;
             out.push_back(e);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
                    (mouseDown_ || fingerDown_)) {
