@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "app/GameProcess.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,77 +14,13 @@
 #include "game/level/LevelGrids.h"
 #include "levels/solver.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::GameRun;
+using apptest::ReadAll;
+using apptest::RunGame;
 using nlohmann::json;
-
-struct Outcome {
-    int exitCode = -1;
-    std::vector<json> trace;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the built game with these arguments in an English environment and reads its trace.
-Outcome RunGame(const std::vector<std::string>& args, const fs::path& dir) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        if (name == "LANGUAGE" || name == "LANG" || name.starts_with("LC_") ||
-            name == "ROLLPAINT_ASSETS") {
-            continue;
-        }
-        env.push_back(entry);
-    }
-    env.push_back("LANG=en_US.UTF-8");
-    std::vector<std::string> argv{ROLLPAINT_BINARY, "--assets", ROLLPAINT_ASSET_DIR};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> p;
-        for (std::string& s : strings) p.push_back(s.data());
-        p.push_back(nullptr);
-        return p;
-    };
-    std::vector<char*> argp = pointers(argv);
-    std::vector<char*> envp = pointers(env);
-    fs::path out = dir / "stdout.txt";
-    fs::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome o;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argp[0];
-        return o;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::istringstream lines(ReadAll(out));
-    for (std::string line; std::getline(lines, line);) {
-        json e = json::parse(line, nullptr, false);
-        EXPECT_FALSE(e.is_discarded()) << line;
-        if (!e.is_discarded()) o.trace.push_back(e);
-    }
-    o.err = ReadAll(err);
-    return o;
-}
 
 const char* SwipeWord(levels::Dir d) {
     switch (d) {
@@ -170,12 +103,12 @@ TEST_F(ScriptedRunTest, EightLevelsThenResumeAndRussian) {
     std::ofstream(script) << FirstLaunchScript();
     std::string data = (dir / "data").string();
 
-    Outcome first = RunGame(
+    GameRun first = RunGame(
         {"--headless", "--script", script.string(), "--trace", "--seed", "1", "--data-dir", data},
         dir);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.err, "");
-    const std::vector<json>& t = first.trace;
+    const std::vector<json> t = first.Trace();
     EXPECT_TRUE(Named(t, "log").empty()) << Named(t, "log")[0].dump();
 
     // Consent, once.
@@ -239,23 +172,24 @@ TEST_F(ScriptedRunTest, EightLevelsThenResumeAndRussian) {
     EXPECT_EQ(progress, expected);
 
     // A second launch on the same data resumes at level 9 without the consent screen.
-    Outcome resumed = RunGame({"--headless", "--frames", "30", "--trace", "--data-dir", data}, dir);
+    GameRun resumed = RunGame({"--headless", "--frames", "30", "--trace", "--data-dir", data}, dir);
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
-    ASSERT_FALSE(Named(resumed.trace, "board").empty());
-    EXPECT_EQ(Named(resumed.trace, "board")[0]["level"], kLevels + 1);
-    EXPECT_TRUE(Named(resumed.trace, "panel", [](const json& e) {
+    ASSERT_FALSE(Named(resumed.Trace(), "board").empty());
+    EXPECT_EQ(Named(resumed.Trace(), "board")[0]["level"], kLevels + 1);
+    EXPECT_TRUE(Named(resumed.Trace(), "panel", [](const json& e) {
                     return e["name"] == "ConsentPanel" && e["active"] == true;
                 }).empty());
     std::vector<json> label =
-        Named(resumed.trace, "label", [](const json& e) { return e["name"] == "LevelLabel"; });
+        Named(resumed.Trace(), "label", [](const json& e) { return e["name"] == "LevelLabel"; });
     ASSERT_FALSE(label.empty());
     EXPECT_EQ(label[0]["text"], "Level 9");
 
     // And in Russian when asked.
-    Outcome russian = RunGame(
+    GameRun russian = RunGame(
         {"--headless", "--frames", "30", "--trace", "--data-dir", data, "--lang", "ru"}, dir);
     ASSERT_EQ(russian.exitCode, 0) << russian.err;
-    label = Named(russian.trace, "label", [](const json& e) { return e["name"] == "LevelLabel"; });
+    label =
+        Named(russian.Trace(), "label", [](const json& e) { return e["name"] == "LevelLabel"; });
     ASSERT_FALSE(label.empty());
     EXPECT_EQ(label[0]["text"], "Уровень 9");
 }
