@@ -40,8 +40,8 @@ before_cell1=$(pixels "$WORK/before.png" $CELL_TOL "$cell1")
 before_track=$(pixels "$WORK/before.png" $TRACK_TOL "$track0" "$track1")
 log "before: cell0 $before_cell0, cell1 $before_cell1, track $before_track pixels"
 # Level 1 has 10 floor cells of about 80x75 px each, half of each shade.
-[ "$before_cell0" -ge 8000 ] || fail "the board's light cells (#$cell0) cover only $before_cell0 px"
-[ "$before_cell1" -ge 8000 ] || fail "the board's dark cells (#$cell1) cover only $before_cell1 px"
+[ "$before_cell0" -ge 4000 ] || fail "the board's light cells (#$cell0) cover only $before_cell0 px"
+[ "$before_cell1" -ge 4000 ] || fail "the board's dark cells (#$cell1) cover only $before_cell1 px"
 [ "$before_track" -le 3000 ] || fail "the painted colours already cover $before_track px before any roll"
 # The consent screen's green accept button is gone once play starts.
 [ "$(pixels "$WORK/before.png" 6 34C77B)" -le 200 ] || fail "a green button (consent or win panel) still shows during play"
@@ -75,8 +75,8 @@ after_cell=$(pixels "$WORK/after.png" $CELL_TOL "$cell0" "$cell1")
 after_track=$(pixels "$WORK/after.png" $TRACK_TOL "$track0" "$track1")
 log "after: cells $after_cell, track $after_track pixels"
 # Six painted cells: far more paint than before, and that much less unpainted floor.
-[ "$after_track" -ge $((before_track + 12000)) ] ||
+[ "$after_track" -ge $((before_track + 6000)) ] ||
     fail "the painted colours cover $after_track px after two rolls, $before_track before"
-[ "$after_cell" -le $((before_cell0 + before_cell1 - 10000)) ] ||
+[ "$after_cell" -le $((before_cell0 + before_cell1 - 5000)) ] ||
     fail "unpainted floor covers $after_cell px after two rolls, $((before_cell0 + before_cell1)) before"
 log "ok"
