@@ -188,15 +188,15 @@ void main() {
         vec3 albedo = vColor.rgb;
         if (vFlat.x >= 0.0) albedo *= texture(uSkins, vec3(vUv, vFlat.x)).rgb;
         vec3 v = normalize(uEye - vWorld);
-        float spec = max(dot(n, normalize(uLight + v)), 0.0);
-        spec *= spec;
-        spec *= spec;
-        spec *= spec;
-        spec *= spec;
-        spec *= spec;
-        spec *= spec;  // ^64: a small, sharp highlight
+        float shine = max(dot(n, normalize(uLight + v)), 0.0);
+        shine *= shine;
+        shine *= shine;
+        shine *= shine;
+        shine *= shine;
+        shine *= shine;
+        shine *= shine;  // ^64: a small, sharp highlight
         float rim = 1.0 - max(dot(n, v), 0.0);
-        color = albedo * (0.5 + 0.58 * ndl) + vec3(0.5 * spec + 0.1 * rim * rim * rim);
+        color = albedo * (0.5 + 0.58 * ndl) + vec3(0.5 * shine + 0.1 * rim * rim * rim);
     } else {
         // Base blocks fade into the background colour as they go down.
         float t = smoothstep(0.0, 5.0, vBelowTop);
