@@ -2,7 +2,9 @@
 // floor tile and the base block under it), laid out and seen as the game shows them, drawn with
 // one instanced draw a frame. The floor tiles bounce in rings as in the win wave, so the
 // instance data is rebuilt and uploaded every frame, as the game's is.
+// The camera is the one the game's scene file sets, so the board covers as many pixels.
 // Usage: floor_instanced_cubes --frames N [--fps F (60; 0 uncapped)] [--level L (80)]
+//        [--scene FILE (the game's assets/scene.json)]
 //        [--mark F]...   prints "mark frame F" on stderr as frame F starts, for a measuring
 //        parent to take its figures at
 #include <GLES3/gl3.h>
@@ -15,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "game/level/LevelGrids.h"
@@ -65,12 +70,17 @@ Mat4 Multiply(const Mat4& a, const Mat4& b) {
     return m;
 }
 
-// The game's camera: 20.7 up, 7.5 before the board's centre, pitched 70 degrees down, with the
-// field of view it picks for the board's width. Mirrored in z against the game (right-handed
-// here), which changes nothing in what is drawn.
-Mat4 ViewProjection(int boardWidth, float aspect) {
-    const float pitch = 70 * kPi / 180;
-    const float eye[3] = {0, 20.7f, 7.5f};
+struct Camera {
+    float x = 0, y = 0, z = 0;
+    float pitchDegrees = 90;  // down from the horizon
+};
+
+// The game's camera (position, and its pitch: it has no yaw or roll) with the field of view the
+// game picks for the board's width. Mirrored in z against the game (right-handed here), which
+// changes nothing in what is drawn.
+Mat4 ViewProjection(const Camera& camera, int boardWidth, float aspect) {
+    const float pitch = camera.pitchDegrees * kPi / 180;
+    const float eye[3] = {camera.x, camera.y, -camera.z};
     const float f[3] = {0, -std::sin(pitch), -std::cos(pitch)};  // forward
     const float s[3] = {1, 0, 0};                                // right
     const float u[3] = {0, std::cos(pitch), -std::sin(pitch)};   // up = s x f
@@ -134,7 +144,9 @@ int main(int argc, char** argv) {
     int fps = 60;
     int level = 80;
     std::vector<long> marks;
+    std::string scenePath = ROLLPAINT_ASSET_DIR "/scene.json";
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--scene")) scenePath = argv[i + 1];
         if (!std::strcmp(argv[i], "--mark")) marks.push_back(std::atol(argv[i + 1]));
         if (!std::strcmp(argv[i], "--frames")) frames = std::atol(argv[i + 1]);
         if (!std::strcmp(argv[i], "--fps")) fps = std::atoi(argv[i + 1]);
@@ -145,6 +157,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s --frames N [--fps F] [--level 1..%zu]\n", argv[0],
                      levels.size());
         return 2;
+    }
+    Camera camera;
+    try {
+        std::ifstream in(scenePath);
+        const nlohmann::json scene = nlohmann::json::parse(in);
+        const nlohmann::json& c = scene.at("camera");
+        camera = {c.at("position")[0], c.at("position")[1], c.at("position")[2],
+                  c.at("rotation")[0]};
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "instanced_cubes: no camera in %s (%s)\n", scenePath.c_str(),
+                     e.what());
+        return 1;
     }
     const auto& rows = levels[static_cast<std::size_t>(level - 1)];
     const int height = static_cast<int>(rows.size());
@@ -164,7 +188,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (code == '2') startX = x, startZ = z;
-            tiles.push_back({{x, -0.51f, z, 0.02f}, {0.97f, 0.97f, 0.98f, 1}});
+            tiles.push_back({{x, -0.5f, z, 0.02f}, {0.97f, 0.97f, 0.98f, 1}});
             bases.push_back({{x, -10.501f, z, 20}, {0.62f, 0.58f, 0.94f, 1}});
         }
     }
@@ -235,7 +259,8 @@ int main(int argc, char** argv) {
 
     int drawW = 0, drawH = 0;
     SDL_GL_GetDrawableSize(window, &drawW, &drawH);
-    Mat4 viewProj = ViewProjection(width, static_cast<float>(drawW) / static_cast<float>(drawH));
+    Mat4 viewProj =
+        ViewProjection(camera, width, static_cast<float>(drawW) / static_cast<float>(drawH));
     glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProj.data());
     const float light[3] = {-0.35f, 1.0f, 0.55f};
     const float lightLength =
@@ -262,7 +287,7 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < tileDistance.size(); ++i) {
             float phase = std::fmod(t - 0.1f * tileDistance[i], 2.0f);
             float lift = phase > 0 && phase < 0.5f ? 0.25f * std::sin(phase * 2 * kPi) : 0;
-            instances[firstTile + i].place[1] = -0.51f + std::max(lift, 0.0f);
+            instances[firstTile + i].place[1] = -0.5f + std::max(lift, 0.0f);
         }
         glViewport(0, 0, drawW, drawH);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
