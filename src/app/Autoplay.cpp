@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/Script.h"
 #include "engine/core/GameObject.h"
 #include "engine/services/Trace.h"
 #include "game/level/LevelController.h"
@@ -12,7 +13,6 @@
 namespace app {
 namespace {
 
-constexpr float kSwipePixels = 40;
 // Pauses between actions, so the run looks like play and each screen settles before the next.
 constexpr double kSettleSeconds = 0.1;
 

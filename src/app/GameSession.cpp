@@ -49,8 +49,10 @@ void GameSession::Step(int frames) {
 }
 
 void GameSession::RunFor(double seconds) {
-    double until = scene_->GetClock().RealTime() + seconds - 1e-6;
-    while (scene_->GetClock().RealTime() < until && !engine_.QuitRequested()) engine_.Step();
+    double until = scene_->GetClock().RealTime() + seconds;
+    while (!engine::Reached(scene_->GetClock().RealTime(), until) && !engine_.QuitRequested()) {
+        engine_.Step();
+    }
 }
 
 std::optional<engine::Vector2> GameSession::ScreenCentre(const engine::GameObject& object) const {

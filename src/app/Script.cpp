@@ -4,15 +4,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/Clock.h"
 #include "engine/loop/Input.h"
 
 namespace app {
 namespace {
-
-constexpr float kSwipePixels = 40;
-// Clock readings within a microsecond of a wait's end count as reached (the stepped clock's
-// frames never land exactly on float seconds).
-constexpr double kDueTolerance = 1e-6;
 
 bool ParseNumber(const std::string& text, double& out) {
     std::istringstream in(text);
@@ -108,7 +104,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
 
 void ScriptPlayer::Frame(double now) {
     now_ = now;
-    while (next_ < commands_.size() && now + kDueTolerance >= resumeAt_) {
+    while (next_ < commands_.size() && engine::Reached(now, resumeAt_)) {
         const ScriptCommand& c = commands_[next_++];
         switch (c.kind) {
         case ScriptCommand::Kind::Wait: resumeAt_ = now + c.seconds; break;

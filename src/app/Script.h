@@ -9,6 +9,10 @@
 
 namespace app {
 
+// How far a script's swipe (and the autoplayer's) drags, in pixels: well past the 10-pixel
+// threshold.
+inline constexpr float kSwipePixels = 40;
+
 // One line of an input script.
 struct ScriptCommand {
     enum class Kind { Wait, Drag, Key, Press, AdClose, Quit };

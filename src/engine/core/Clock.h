@@ -4,6 +4,12 @@
 
 namespace engine {
 
+// Float-second delays never land exactly on nanosecond frame boundaries: a clock reading within
+// a microsecond of a due time counts as having reached it (so a 0.1 s wait ends on the sixth 60 Hz
+// frame, as a reader of the code expects).
+inline constexpr double kDueTolerance = 1e-6;
+inline bool Reached(double now, double due) { return now + kDueTolerance >= due; }
+
 // The frame clock. Only the backend advances it, once per frame; game and engine code read time
 // here and never from the OS. Time is kept in whole nanoseconds so stepped runs are exact.
 class Clock {

@@ -11,10 +11,6 @@
 namespace engine {
 namespace {
 
-// Float seconds cannot land exactly on nanosecond frame boundaries; readings within a microsecond
-// of the due time count as reached, so a 0.1 s wait ends on the sixth 60 Hz frame as expected.
-constexpr double kDueTolerance = 1e-6;
-
 RoutineId NextRoutineId() {
     static RoutineId next = 1;
     return next++;
@@ -74,8 +70,8 @@ bool Routine::Ready(const Clock& clock) const {
     switch (p.waitKind) {
     case WaitKind::None:
     case WaitKind::NextFrame: return true;
-    case WaitKind::Scaled: return clock.Time() + kDueTolerance >= p.waitUntil;
-    case WaitKind::Realtime: return clock.RealTime() + kDueTolerance >= p.waitUntil;
+    case WaitKind::Scaled: return Reached(clock.Time(), p.waitUntil);
+    case WaitKind::Realtime: return Reached(clock.RealTime(), p.waitUntil);
     }
     return false;
 }

@@ -277,7 +277,7 @@ void Scene::FlushDestroyed() {
     for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
         if (!it->object) {
             it = delayedDestroy_.erase(it);
-        } else if (clock_.Time() + 1e-6 >= it->due) {
+        } else if (Reached(clock_.Time(), it->due)) {
             pendingDestroy_.push_back(it->object);
             it = delayedDestroy_.erase(it);
         } else {
