@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
 
@@ -82,6 +83,21 @@ int Run(const Options& o) {
         return 1;
     }
 
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? DefaultDataDir(std::getenv) : std::filesystem::path(o.dataDir);
+    // The save store and the analytics file open on a worker while the window comes up.
+    struct Stores {
+        std::unique_ptr<engine::Prefs> prefs;
+        std::string error;
+        std::unique_ptr<engine::Analytics> analytics;
+    };
+    auto opening = std::async(std::launch::async, [dataDir] {
+        Stores stores;
+        stores.prefs = engine::SqlitePrefs::Open(dataDir, &stores.error);
+        stores.analytics = engine::FileAnalytics::Open(dataDir);
+        return stores;
+    });
+
     std::unique_ptr<engine::Backend> backend;
 #ifdef ROLLPAINT_HAS_SDL
     backends::SdlBackend* window = nullptr;
@@ -105,15 +121,14 @@ int Run(const Options& o) {
 #endif
     if (!backend) backend = std::make_unique<backends::HeadlessBackend>();
 
-    std::filesystem::path dataDir =
-        o.dataDir.empty() ? DefaultDataDir(std::getenv) : std::filesystem::path(o.dataDir);
-    std::string error;
-    std::unique_ptr<engine::Prefs> prefs = engine::SqlitePrefs::Open(dataDir, &error);
+    Stores stores = opening.get();
+    std::unique_ptr<engine::Prefs> prefs = std::move(stores.prefs);
     if (!prefs) {
-        engine::Log::Error("progress cannot be saved: " + error + "; playing without saving");
+        engine::Log::Error("progress cannot be saved: " + stores.error +
+                           "; playing without saving");
         prefs = std::make_unique<engine::MemoryPrefs>();
     }
-    std::unique_ptr<engine::Analytics> analytics = engine::FileAnalytics::Open(dataDir);
+    std::unique_ptr<engine::Analytics> analytics = std::move(stores.analytics);
 
     std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
     std::string language =

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace backends {
 namespace {
@@ -20,8 +21,20 @@ constexpr int kIconRows = (kIconSlots + kIconColumns - 1) / kIconColumns;
 constexpr int kAtlasSize = 1024;
 constexpr int kMaxAtlasSize = 2048;
 
-// What the one program draws; a uniform, so switching costs no new compiled variant.
+// What a program draws: the general program takes it as a uniform, the draw-kind programs have
+// it built in.
 enum Mode : int { kWalls = 0, kTiles = 1, kBalls = 2, kPillars = 3, kSprites = 4, kUi = 5 };
+
+// Indices of the draw-kind programs; the mesh kinds' come first, equal to their modes.
+enum Pass : int { kSpritePass = 4, kUiShapePass = 5, kUiGlyphPass = 6 };
+
+// The draw-kind programs; the UI has two, for shapes and for atlas glyphs (icons and text).
+struct PassProgram {
+    Mode mode;
+    int shapeKind;  // 0: shapes only, 1: glyphs only, -1: no shapes drawn
+};
+constexpr PassProgram kPassPrograms[] = {{kWalls, -1},  {kTiles, -1}, {kBalls, -1}, {kPillars, -1},
+                                         {kSprites, 0}, {kUi, 0},     {kUi, 1}};
 
 enum Uniform : int {
     uViewProj,
@@ -48,7 +61,23 @@ constexpr const char* kUniformNames[kUniformCount] = {"uViewProj",  "uMode",  "u
 //   particles: i0 centre + softness, i1 half-axis x + roundness, i2 half-axis y, i3 colour
 //   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, -), i3 uv rectangle
 
-constexpr const char* kVertexShader = R"(#version 300 es
+// Shared by both stages, after the version line and the built-in choices: MODE fixes what the
+// program draws (otherwise the uMode uniform says), SHAPE_KIND whether its particles and UI
+// quads are all shapes or all glyphs (otherwise each instance says).
+constexpr const char* kCommon = R"(
+#ifdef MODE
+const int uMode = MODE;
+#else
+uniform int uMode;
+#endif
+#ifdef SHAPE_KIND
+#define IS_SHAPE(kind) (SHAPE_KIND == 0)
+#else
+#define IS_SHAPE(kind) ((kind) < 0.5)
+#endif
+)";
+
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -59,8 +88,8 @@ layout(location = 6) in vec4 i3;
 layout(location = 7) in vec4 i4;
 layout(location = 8) in vec4 i5;
 uniform mat4 uViewProj;
-uniform int uMode;
 uniform vec2 uScreen;
+uniform vec3 uLight;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
@@ -68,7 +97,16 @@ out vec2 vUv;
 out vec4 vColor;
 out vec3 vColor2;
 out float vBelowTop;
+out vec4 vEdge;
 flat out vec4 vFlat;
+flat out vec4 vSideBias;
+flat out vec4 vCornerBias;
+// A wall's open sides and corners (bits 1, 2, 4, 8: +x, -x, +z, -z; 16, 32, 64, 128: corners
+// +x+z, -x+z, +x-z, -x-z) as offsets added to the distances to them: 0 where the top is
+// bevelled, far enough to never reach the bevel where a wall joins.
+vec4 Bias(int open, ivec4 bits) {
+    return vec4(notEqual(open & bits, ivec4(0))) * -9.0 + 9.0;
+}
 void main() {
     vNormal = vec3(0.0, 1.0, 0.0);
     vWorld = vec3(0.0);
@@ -76,6 +114,9 @@ void main() {
     vUv = aUv;
     vColor2 = vec3(0.0);
     vBelowTop = 0.0;
+    vEdge = vec4(1.0);
+    vSideBias = vec4(9.0);
+    vCornerBias = vec4(9.0);
     if (uMode < 4) {
         vec4 p = vec4(aPos, 1.0);
         vec3 world = vec3(dot(i0, p), dot(i1, p), dot(i2, p));
@@ -84,10 +125,32 @@ void main() {
         vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
         vNormal = m * (aNormal / s2);
         vWorld = world;
-        vColor = vec4(i3.rgb, 1.0);
         vColor2 = i4.rgb;
         vBelowTop = (0.5 - aPos.y) * sqrt(s2.y);
         vFlat = i5;
+        // Every face is flat, so what depends only on its normal is lit here, per vertex,
+        // rather than for every pixel.
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, uLight), 0.0);
+        vec3 base = i3.rgb;
+        if (uMode == 0) {
+            // Walls: sky-lit from above plus the key light from the front. Top edges with no
+            // wall beside them are drawn as a bevel, so joined walls read as one block rather
+            // than a grid of cubes. Light catches the edge of dark walls; on near-white ones it
+            // shows as a soft shade.
+            base *= 0.66 + 0.1 * n.y + 0.3 * ndl;
+            float bright = dot(i3.rgb, vec3(0.3, 0.59, 0.11));
+            vColor2 = bright > 0.8 ? base * 0.9 : mix(base, vec3(1.0), 0.2);
+            vEdge = vec4(0.5 - aPos.x, 0.5 + aPos.x, 0.5 - aPos.z, 0.5 + aPos.z);
+            int open = n.y > 0.9 ? int(i5.y + 0.5) : 0;
+            vSideBias = Bias(open, ivec4(1, 2, 4, 8));
+            vCornerBias = Bias(open, ivec4(16, 32, 64, 128));
+        } else if (uMode == 1) {
+            base *= 0.97 + 0.03 * ndl;
+        } else if (uMode == 3) {
+            base *= 0.8 + 0.2 * ndl;
+        }
+        vColor = vec4(base, 1.0);
         gl_Position = uViewProj * vec4(world, 1.0);
     } else if (uMode == 4) {
         // A particle: a rounded shape on a quad spanned by two half-axes, in uv units of -1..1.
@@ -99,7 +162,7 @@ void main() {
         gl_Position = uViewProj * vec4(i0.xyz + i1.xyz * corner.x + i2.xyz * corner.y, 1.0);
     } else {
         // A UI quad in pixels; shapes get room around them for antialiasing and blur.
-        float pad = i2.z < 0.5 ? i2.y + 1.0 : 0.0;
+        float pad = IS_SHAPE(i2.z) ? i2.y + 1.0 : 0.0;
         vec2 halfSize = i0.zw * 0.5;
         vec2 pos = i0.xy - vec2(pad) + (aPos.xy + 0.5) * (i0.zw + vec2(2.0 * pad));
         vLocal = vec3(pos - (i0.xy + halfSize), 0.0);
@@ -115,11 +178,13 @@ void main() {
 
 // Kept small on purpose: a software rasteriser's compile time grows with every texture read
 // and loop in here, and it compiles this once per run with a cold cache.
-constexpr const char* kFragmentShader = R"(#version 300 es
+constexpr const char* kFragmentPrecision = R"(
 precision highp float;
 precision highp int;
+)";
+
+constexpr const char* kFragmentShader = R"(
 precision mediump sampler2DArray;
-uniform int uMode;
 uniform vec3 uLight;
 uniform vec3 uEye;
 uniform mediump sampler2DArray uSkins;
@@ -134,14 +199,17 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vColor2;
 in float vBelowTop;
+in vec4 vEdge;
 flat in vec4 vFlat;
+flat in vec4 vSideBias;
+flat in vec4 vCornerBias;
 out vec4 fragColor;
 void main() {
     if (uMode >= 4) {
         // Particles and UI. Kind 0: a rounded box (radius vFlat.x, blur vFlat.y) in the local
         // units of vLocal; 1: an icon's distance field; 2: text coverage.
         float a;
-        if (vFlat.z < 0.5) {
+        if (IS_SHAPE(vFlat.z)) {
             vec2 halfSize = vColor2.xy;
             float r = min(vFlat.x, min(halfSize.x, halfSize.y));
             vec2 q = abs(vLocal.xy) - halfSize + vec2(r);
@@ -156,35 +224,25 @@ void main() {
         fragColor = vec4(vColor.rgb, vColor.a * a);
         return;
     }
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, uLight), 0.0);
     vec3 color;
     if (uMode == 0) {
-        // Walls: sky-lit from above plus the key light from the front. Top edges with no wall
-        // beside them are drawn as a bevel, so joined walls read as one block rather than a grid
-        // of cubes.
-        color = vColor.rgb * (0.66 + 0.1 * n.y + 0.3 * ndl);
-        if (n.y > 0.9) {
-            int open = int(vFlat.y + 0.5);
-            vec2 c = vec2(0.5) - abs(vLocal.xz);
-            float edge = 1.0;
-            if ((open & (vLocal.x > 0.0 ? 1 : 2)) != 0) edge = c.x;
-            if ((open & (vLocal.z > 0.0 ? 4 : 8)) != 0) edge = min(edge, c.y);
-            int corner = vLocal.x > 0.0 ? (vLocal.z > 0.0 ? 16 : 64) : (vLocal.z > 0.0 ? 32 : 128);
-            if ((open & corner) != 0) edge = min(edge, max(c.x, c.y));
-            float w = max(fwidth(edge), 1e-4);
-            float lip = 1.0 - smoothstep(0.075 - w, 0.075 + w, edge);
-            // Light catches the edge of dark walls; on near-white ones it shows as a soft shade.
-            float bright = dot(vColor.rgb, vec3(0.3, 0.59, 0.11));
-            vec3 edgeColor = bright > 0.8 ? color * 0.9 : mix(color, vec3(1.0), 0.2);
-            color = mix(color, edgeColor, lip);
-        }
+        // Walls, lit per vertex: the bevel is the lighter or darker lip within 0.075 of an open
+        // side or corner. A corner's distance is the larger of its two sides' distances.
+        vec4 sides = vEdge + vSideBias;
+        vec4 corners = max(vEdge.xyxy, vEdge.zzww) + vCornerBias;
+        vec4 nearest = min(sides, corners);
+        float edge = min(min(nearest.x, nearest.y), min(nearest.z, nearest.w));
+        float w = max(fwidth(edge), 1e-4);
+        float lip = 1.0 - smoothstep(0.075 - w, 0.075 + w, edge);
+        color = mix(vColor.rgb, vColor2, lip);
     } else if (uMode == 1) {
         // Floor: flat and bright, darkened near walls, in their shadow and under the ball.
         float darken = texture(uShade, (vWorld.xz - uShadeRect.xy) * uShadeRect.zw).r;
         float ball = 1.0 - smoothstep(0.35, 1.0, length(vWorld.xz - uBall.xy) / uBall.z);
-        color = vColor.rgb * (0.97 + 0.03 * ndl) * (1.0 - darken) * (1.0 - uBall.w * ball);
+        color = vColor.rgb * (1.0 - darken) * (1.0 - uBall.w * ball);
     } else if (uMode == 2) {
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, uLight), 0.0);
         vec3 albedo = vColor.rgb;
         if (vFlat.x >= 0.0) albedo *= texture(uSkins, vec3(vUv, vFlat.x)).rgb;
         vec3 v = normalize(uEye - vWorld);
@@ -200,28 +258,38 @@ void main() {
     } else {
         // Base blocks fade into the background colour as they go down.
         float t = smoothstep(0.0, 5.0, vBelowTop);
-        color = mix(vColor.rgb * (0.8 + 0.2 * ndl), vColor2, t);
+        color = mix(vColor.rgb, vColor2, t);
     }
     fragColor = vec4(color, 1.0);
 }
 )";
 
-// Starts building the program; FinishProgram reads the outcome. With parallel compilation the
+// The source of one stage: mode < 0 builds the general program, which draws everything.
+std::string ShaderSource(bool fragment, int mode, int shapeKind) {
+    std::string source = "#version 300 es\n";
+    if (mode >= 0) source += "#define MODE " + std::to_string(mode) + "\n";
+    if (shapeKind >= 0) source += "#define SHAPE_KIND " + std::to_string(shapeKind) + "\n";
+    if (fragment) source += kFragmentPrecision;
+    source += kCommon;
+    source += fragment ? kFragmentShader : kVertexShader;
+    return source;
+}
+
+// Starts building a program; FinishProgram reads the outcome. With parallel compilation the
 // driver does the work on its own threads until then.
-unsigned StartProgram(const char* vertex, const char* fragment) {
-    unsigned vs = glCreateShader(GL_VERTEX_SHADER);
-    glShaderSource(vs, 1, &vertex, nullptr);
-    glCompileShader(vs);
-    unsigned fs = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(fs, 1, &fragment, nullptr);
-    glCompileShader(fs);
+unsigned StartProgram(int mode, int shapeKind) {
     unsigned program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    for (bool fragment : {false, true}) {
+        std::string source = ShaderSource(fragment, mode, shapeKind);
+        const char* text = source.c_str();
+        unsigned shader = glCreateShader(fragment ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        // Flagged for deletion; it goes with the program.
+        glDeleteShader(shader);
+    }
     glLinkProgram(program);
-    // Flagged for deletion; they go with the program.
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     return program;
 }
 
@@ -244,6 +312,24 @@ std::string ProgramLog(unsigned program) {
 }
 
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// GL_KHR_parallel_shader_compile's query, which the ES 3.0 header lacks.
+constexpr GLenum kCompletionStatus = 0x91B1;
+
+// The instance attributes i0..i5, a record of six vec4s each.
+constexpr int kFirstInstanceAttribute = 3;
+constexpr int kInstanceVec4s = 6;
+constexpr std::size_t kInstanceBytes = kInstanceVec4s * 4 * sizeof(float);
+
+// Points the bound vertex array's instance attributes at the bound buffer from record `first`
+// on: ES 3.0 has no base instance, so a draw of later records moves the pointers instead.
+void PointInstances(std::size_t first) {
+    for (int i = 0; i < kInstanceVec4s; ++i) {
+        glVertexAttribPointer(
+            static_cast<GLuint>(kFirstInstanceAttribute + i), 4, GL_FLOAT, GL_FALSE, kInstanceBytes,
+            Offset(first * kInstanceBytes + static_cast<std::size_t>(i) * 4 * sizeof(float)));
+    }
+}
 
 // Vertex layout of the meshes: position, normal, uv.
 constexpr int kVertexFloats = 8;
@@ -326,7 +412,10 @@ GlRenderer::~GlRenderer() {
     for (unsigned t : {skins_, wallShade_, atlas_}) {
         if (t) glDeleteTextures(1, &t);
     }
-    if (program_) glDeleteProgram(program_);
+    if (general_.id) glDeleteProgram(general_.id);
+    for (const Program& program : passes_) {
+        if (program.id) glDeleteProgram(program.id);
+    }
 }
 
 std::string GlRenderer::Description() const {
@@ -360,13 +449,13 @@ void GlRenderer::BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices
     glGenBuffers(1, &mesh.instances);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
     static_assert(sizeof(MeshInstance) == sizeof(InstanceRecord));
-    for (int i = 0; i < 6; ++i) {
-        auto location = static_cast<GLuint>(3 + i);
+    static_assert(sizeof(InstanceRecord) == kInstanceBytes);
+    for (int i = 0; i < kInstanceVec4s; ++i) {
+        auto location = static_cast<GLuint>(kFirstInstanceAttribute + i);
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceRecord),
-                              Offset(static_cast<std::size_t>(i) * 4 * sizeof(float)));
         glVertexAttribDivisor(location, 1);
     }
+    PointInstances(0);
     glBindVertexArray(0);
 }
 
@@ -404,9 +493,14 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
         using MaxThreads = void (*)(GLuint);
         if (auto set = reinterpret_cast<MaxThreads>(loader("glMaxShaderCompilerThreadsKHR"))) {
             set(0xFFFFFFFFu);  // as many as the driver likes
+            parallelCompile_ = true;
         }
     }
-    program_ = StartProgram(kVertexShader, kFragmentShader);
+    general_.id = StartProgram(-1, -1);
+    general_.state = Program::State::Building;
+    // The compiler's tables (megabytes) go now, before the rest of start-up piles up above
+    // them on the heap; the draw-kind programs make them once more.
+    glReleaseShaderCompiler();
 
     std::vector<float> v;
     std::vector<std::uint16_t> idx;
@@ -446,28 +540,113 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     return true;
 }
 
-bool GlRenderer::FinishProgram() {
-    if (programState_ != ProgramState::Building) return programState_ == ProgramState::Ready;
+bool GlRenderer::FinishProgram(Program& program) {
+    if (program.state != Program::State::Building) return program.state == Program::State::Ready;
     GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
     if (!linked) {
-        std::fprintf(
-            stderr,
-            "rollpaint: the shaders did not build; nothing but the background is drawn: %s\n",
-            ProgramLog(program_).c_str());
-        programState_ = ProgramState::Failed;
+        if (&program == &general_) {
+            std::fprintf(
+                stderr,
+                "rollpaint: the shaders did not build; nothing but the background is drawn: %s\n",
+                ProgramLog(program.id).c_str());
+        } else {
+            std::fprintf(stderr,
+                         "rollpaint: a draw-kind shader did not build; the general one draws its"
+                         " part: %s\n",
+                         ProgramLog(program.id).c_str());
+        }
+        glDeleteProgram(program.id);
+        program.id = 0;
+        program.state = Program::State::Failed;
         return false;
     }
-    // The only program is built; the compiler's tables (megabytes) can go.
-    glReleaseShaderCompiler();
     for (const char* uniform : kUniformNames) {
-        uniforms_.push_back(glGetUniformLocation(program_, uniform));
+        program.uniforms.push_back(glGetUniformLocation(program.id, uniform));
     }
-    glUseProgram(program_);
-    glUniform1i(uniforms_[uSkins], 0);
-    glUniform1i(uniforms_[uShade], 1);
-    glUniform1i(uniforms_[uAtlas], 2);
-    programState_ = ProgramState::Ready;
+    glUseProgram(program.id);
+    glUniform1i(program.uniforms[uSkins], 0);
+    glUniform1i(program.uniforms[uShade], 1);
+    glUniform1i(program.uniforms[uAtlas], 2);
+    program.state = Program::State::Ready;
+    return true;
+}
+
+void GlRenderer::BuildPassPrograms() {
+    static_assert(std::size(kPassPrograms) == static_cast<std::size_t>(kPasses));
+    if (nextPass_ >= kPasses || general_.state != Program::State::Ready) return;
+    if (passes_[0].state == Program::State::Unbuilt) {
+        // All in one go, so the compiler's tables are made once more and then go for good.
+        for (int i = 0; i < kPasses; ++i) {
+            Program& program = passes_[static_cast<std::size_t>(i)];
+            program.id = StartProgram(kPassPrograms[i].mode, kPassPrograms[i].shapeKind);
+            program.state = Program::State::Building;
+        }
+        glReleaseShaderCompiler();
+        return;
+    }
+    // Taken into use one a frame, in order, each once the driver has it ready: its first draw
+    // compiles the machine code, so each frame meets at most one new program.
+    Program& next = passes_[static_cast<std::size_t>(nextPass_)];
+    if (parallelCompile_) {
+        GLint done = 0;
+        glGetProgramiv(next.id, kCompletionStatus, &done);
+        if (!done) return;
+    }
+    FinishProgram(next);
+    if (++nextPass_ < kPasses) return;
+    // The general program goes once every draw kind has its own.
+    bool allReady = std::all_of(passes_.begin(), passes_.end(),
+                                [](const Program& p) { return p.state == Program::State::Ready; });
+    if (allReady) {
+        glDeleteProgram(general_.id);
+        general_.id = 0;
+        general_.state = Program::State::Unbuilt;
+    }
+}
+
+const GlRenderer::Program* GlRenderer::ProgramFor(int pass) const {
+    const Program& own = passes_[static_cast<std::size_t>(pass)];
+    if (own.state == Program::State::Ready) return &own;
+    return general_.state == Program::State::Ready ? &general_ : nullptr;
+}
+
+bool GlRenderer::Use(int pass) {
+    const Program* program = ProgramFor(pass);
+    if (!program) return false;
+    bool general = program == &general_;
+    Mode mode = kPassPrograms[pass].mode;
+    glUseProgram(program->id);
+    const std::vector<int>& u = program->uniforms;
+    const FrameUniforms& f = frameUniforms_;
+    if (general) glUniform1i(u[uMode], mode);
+    glUniformMatrix4fv(u[uViewProj], 1, GL_FALSE, f.viewProj.data());
+    glUniform3fv(u[uLight], 1, f.light.data());
+    glUniform3fv(u[uEye], 1, f.eye.data());
+    glUniform4fv(u[uShadeRect], 1, f.shadeRect.data());
+    glUniform4fv(u[uBall], 1, f.ball.data());
+    glUniform2fv(u[uScreen], 1, f.screen.data());
+    // The general program keeps one render state for everything (see the class comment):
+    // blending is harmless for the opaque meshes, and the UI sits at the front of the depth
+    // range. A draw kind's own program gets only what it needs.
+    bool blend = general || mode >= kSprites;
+    bool depth = general || mode != kUi;
+    if (blend) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (depth) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    // Tiles are single-sided quads whichever way they are turned.
+    if (mode < kSprites && mode != kTiles) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     return true;
 }
 
@@ -516,8 +695,7 @@ void GlRenderer::EnsureTargets(int width, int height) {
     }
 }
 
-void GlRenderer::Draw(MeshBuffers& mesh, const void* data, std::size_t count) {
-    glBindVertexArray(mesh.vao);
+void GlRenderer::Upload(MeshBuffers& mesh, const void* data, std::size_t count) {
     glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
     std::size_t bytes = count * sizeof(InstanceRecord);
     // Fresh storage each time, so an earlier draw still reading the old data never stalls this.
@@ -525,6 +703,12 @@ void GlRenderer::Draw(MeshBuffers& mesh, const void* data, std::size_t count) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.instanceCapacity), nullptr,
                  GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void GlRenderer::DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
+    PointInstances(first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, Offset(0),
                             static_cast<GLsizei>(count));
 }
@@ -609,44 +793,37 @@ void GlRenderer::UpdateWallShade(const WallShade& shade) {
 }
 
 void GlRenderer::DrawMeshes(const SceneFrame& scene) {
+    FrameUniforms& f = frameUniforms_;
     if (scene.floorShadeValid) {
         UpdateWallShade(scene.wallShade);
-        glUniform4f(uniforms_[uShadeRect], wallShadeRect_[0], wallShadeRect_[1], wallShadeRect_[2],
-                    wallShadeRect_[3]);
+        f.shadeRect = wallShadeRect_;
     } else {
         // Every point reads the map's first texel, which lies in its clear margin.
-        glUniform4f(uniforms_[uShadeRect], 0, 0, 0, 0);
+        f.shadeRect = {0, 0, 0, 0};
     }
-    if (scene.ballShadows.empty()) {
-        glUniform4f(uniforms_[uBall], 0, 0, 1, 0);
-    } else {
-        glUniform4fv(uniforms_[uBall], 1, scene.ballShadows.front().data());
-    }
+    f.ball =
+        scene.ballShadows.empty() ? std::array<float, 4>{0, 0, 1, 0} : scene.ballShadows.front();
 
     // Walls and tiles first: what they hide (most of the base blocks) then fails the depth test
     // before any shading.
     for (int kind : {kWalls, kTiles, kBalls, kPillars}) {
-        const std::vector<MeshInstance>* instances = &scene.meshes[static_cast<std::size_t>(kind)];
-        if (instances->empty()) continue;
+        const std::vector<MeshInstance>& instances = scene.meshes[static_cast<std::size_t>(kind)];
+        if (instances.empty()) continue;
+        const std::vector<MeshInstance>* drawn = &instances;
         if (kind == kBalls) {
-            sphereScratch_ = *instances;
+            sphereScratch_ = instances;
             UpdateSkinLayers(scene, sphereScratch_);
-            instances = &sphereScratch_;
+            drawn = &sphereScratch_;
         }
-        // Tiles are single-sided quads whichever way they are turned.
-        if (kind == kTiles) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-        }
-        glUniform1i(uniforms_[uMode], kind);
-        Draw(meshes_[static_cast<std::size_t>(kind)], instances->data(), instances->size());
+        if (!Use(kind)) continue;
+        MeshBuffers& mesh = meshes_[static_cast<std::size_t>(kind)];
+        Upload(mesh, drawn->data(), drawn->size());
+        DrawRange(mesh, 0, drawn->size());
     }
-    glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawSprites(const SceneFrame& scene) {
-    if (scene.particles.empty()) return;
+    if (scene.particles.empty() || !Use(kSpritePass)) return;
     scratch_.resize(scene.particles.size());
     for (std::size_t i = 0; i < scene.particles.size(); ++i) {
         const SpriteInstance& s = scene.particles[i];
@@ -654,8 +831,8 @@ void GlRenderer::DrawSprites(const SceneFrame& scene) {
                        s.axisX[2],  s.roundness, s.axisY[0],  s.axisY[1], s.axisY[2], 0,
                        s.color[0],  s.color[1],  s.color[2],  s.color[3]};
     }
-    glUniform1i(uniforms_[uMode], kSprites);
-    Draw(particles_, scratch_.data(), scratch_.size());
+    Upload(particles_, scratch_.data(), scratch_.size());
+    DrawRange(particles_, 0, scratch_.size());
 }
 
 void GlRenderer::AllocateAtlas(int size) {
@@ -764,10 +941,19 @@ void GlRenderer::DrawUi(const std::vector<UiQuad>& ui) {
                             q.color[3], q.radius, q.softness, static_cast<float>(q.kind), 0, uv[0],
                             uv[1], uv[2], uv[3]});
     }
-    glUniform1i(uniforms_[uMode], kUi);
-    glUniform2f(uniforms_[uScreen], static_cast<float>(viewWidth_),
-                static_cast<float>(viewHeight_));
-    Draw(uiQuads_, scratch_.data(), scratch_.size());
+    frameUniforms_.screen = {static_cast<float>(viewWidth_), static_cast<float>(viewHeight_)};
+    Upload(uiQuads_, scratch_.data(), scratch_.size());
+    // Drawing order is kept: each run of quads that one program draws is one draw.
+    auto passOf = [this](std::size_t i) {
+        return scratch_[i][10] == static_cast<float>(UiQuadKind::Shape) ? kUiShapePass
+                                                                        : kUiGlyphPass;
+    };
+    for (std::size_t first = 0, last = 0; first < scratch_.size(); first = last) {
+        const Program* program = ProgramFor(passOf(first));
+        last = first + 1;
+        while (last < scratch_.size() && ProgramFor(passOf(last)) == program) ++last;
+        if (Use(passOf(first))) DrawRange(uiQuads_, first, last - first);
+    }
 }
 
 void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
@@ -777,22 +963,17 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     bool resolve = framebuffer == 0 && samples_ > 0;
     glBindFramebuffer(GL_FRAMEBUFFER, resolve ? sceneFbo_ : framebuffer);
     glViewport(0, 0, width, height);
-    // One render state for the whole frame (see the class comment): blending is harmless for
-    // the meshes, which are opaque, and the UI sits at the front of the depth range.
     glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // World space is left-handed (x right, y up, z forward), which mirrors the meshes' winding.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glClearColor(scene.clear.r, scene.clear.g, scene.clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!FinishProgram()) return;
+    if (!FinishProgram(general_) && general_.state == Program::State::Failed) return;
 
-    glUseProgram(program_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
     glActiveTexture(GL_TEXTURE1);
@@ -800,11 +981,11 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     if (scene.hasCamera) {
-        glUniformMatrix4fv(uniforms_[uViewProj], 1, GL_FALSE, scene.viewProjection.m.data());
+        FrameUniforms& f = frameUniforms_;
+        std::copy(scene.viewProjection.m.begin(), scene.viewProjection.m.end(), f.viewProj.begin());
         engine::Vector3 light = kLightFrom * (1.0f / kLightFrom.Magnitude());
-        glUniform3f(uniforms_[uLight], light.x, light.y, light.z);
-        glUniform3f(uniforms_[uEye], scene.cameraPosition.x, scene.cameraPosition.y,
-                    scene.cameraPosition.z);
+        f.light = {light.x, light.y, light.z};
+        f.eye = {scene.cameraPosition.x, scene.cameraPosition.y, scene.cameraPosition.z};
         DrawMeshes(scene);
         DrawSprites(scene);
     }
@@ -826,6 +1007,8 @@ void GlRenderer::DrawFrame(const SceneFrame& scene, const std::vector<UiQuad>& u
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (samples_ > 0) EnsureTargets(width, height);
+    // The first frame is drawn by the general program alone, so it comes up quickly.
+    if (framesDrawn_++ > 0) BuildPassPrograms();
     DrawInto(0, scene, ui, width, height);
 }
 

@@ -16,9 +16,13 @@ namespace backends {
 //
 // A software rasteriser compiles machine code for every distinct combination of program, vertex
 // layout, render state and texture shapes it meets, at about a tenth of a second each with a cold
-// shader cache. So the whole frame is one program, one vertex layout and one fixed render state,
-// and the textures it samples never change shape: each mesh kind, the particles and the UI are
-// one instanced draw apiece that all share a single compiled variant.
+// shader cache, and then runs every branch of a program for every pixel. So the first frames use
+// one general program that draws everything in one fixed render state, which keeps start-up to a
+// single compiled variant; from the second frame on, one program per draw kind (walls, tiles,
+// balls, base blocks, particles, UI shapes, UI glyphs) is built in the background, and each
+// replaces the general program for its draws as soon as it is ready, one a frame, with the
+// render state that kind needs. Each mesh kind, the particles and each run of UI quads are one
+// instanced draw apiece; the textures sampled never change shape.
 //
 // With multisampling (GPUs only: on a software rasteriser it costs four times the fill, tens of
 // megabytes and a slow first frame) the 3D view is drawn offscreen, resolved, the UI drawn over
@@ -37,9 +41,9 @@ public:
     static std::vector<std::uint8_t> DrawIcons();
 
     // Needs the GL context current. samples: MSAA samples wanted, 0 for none, negative to let
-    // the renderer choose (4 on a GPU, none on a software rasteriser). The program builds on
-    // the driver's own threads where it can, so set-up continues meanwhile; a build failure
-    // shows with the first frame. icons: the result of DrawIcons, if started.
+    // the renderer choose (4 on a GPU, none on a software rasteriser). The general program
+    // builds on the driver's own threads where it can, so set-up continues meanwhile; a build
+    // failure shows with the first frame. icons: the result of DrawIcons, if started.
     bool Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
               std::string* error);
 
@@ -68,8 +72,27 @@ private:
     struct Shelf {
         int y, height, x;
     };
+    struct Program {
+        enum class State { Unbuilt, Building, Ready, Failed };
+        unsigned id = 0;
+        State state = State::Unbuilt;
+        std::vector<int> uniforms;
+    };
+    // The draw kinds that get a program of their own: the four mesh kinds, particles, UI
+    // shapes and UI glyphs.
+    static constexpr int kPasses = 7;
+    // What every program in a frame is given, whichever draws first.
+    struct FrameUniforms {
+        std::array<float, 16> viewProj{};
+        std::array<float, 3> light{}, eye{};
+        std::array<float, 4> shadeRect{}, ball{};
+        std::array<float, 2> screen{};
+    };
 
-    bool FinishProgram();
+    bool FinishProgram(Program& program);
+    void BuildPassPrograms();
+    const Program* ProgramFor(int pass) const;
+    bool Use(int pass);
     void EnsureTargets(int width, int height);
     void DeleteTargets();
     void DrawInto(unsigned framebuffer, const SceneFrame& scene, const std::vector<UiQuad>& ui,
@@ -78,7 +101,8 @@ private:
     void DrawMeshes(const SceneFrame& scene);
     void DrawSprites(const SceneFrame& scene);
     void DrawUi(const std::vector<UiQuad>& ui);
-    void Draw(MeshBuffers& mesh, const void* data, std::size_t count);
+    void Upload(MeshBuffers& mesh, const void* data, std::size_t count);
+    void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
     void BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices,
                    const std::vector<std::uint16_t>& indices);
     void AllocateSkins(int layers);
@@ -96,9 +120,12 @@ private:
     unsigned frameFbo_ = 0, frameColor_ = 0;
     int viewWidth_ = 1, viewHeight_ = 1;
 
-    unsigned program_ = 0;
-    enum class ProgramState { Building, Ready, Failed } programState_ = ProgramState::Building;
-    std::vector<int> uniforms_;
+    bool parallelCompile_ = false;
+    Program general_;
+    std::array<Program, kPasses> passes_{};
+    int nextPass_ = 0;  // the draw-kind program to take into use next
+    std::uint64_t framesDrawn_ = 0;
+    FrameUniforms frameUniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
     MeshBuffers particles_, uiQuads_;  // the tile's quad, each with its own instances
     std::vector<MeshInstance> sphereScratch_;

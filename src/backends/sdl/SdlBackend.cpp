@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -11,6 +12,7 @@
 #include <malloc.h>
 #endif
 #include <signal.h>
+#include <thread>
 
 #include "backends/sdl/GlRenderer.h"
 #include "backends/sdl/Mixer.h"
@@ -288,13 +290,12 @@ std::int64_t SdlBackend::NextFrame() {
     }
     if (s.SleepCapNeeded()) {
         std::uint64_t due = s.lastFrame + s.counterHz / static_cast<std::uint64_t>(s.targetFps);
-        while (now < due) {
-            std::uint64_t remainingMs = (due - now) * 1000 / s.counterHz;
-            if (remainingMs > 1) {
-                SDL_Delay(static_cast<Uint32>(remainingMs - 1));
-            } else {
-                SDL_Delay(0);
-            }
+        if (now < due) {
+            // One sleep to the due time (an absolute monotonic-clock sleep, exact to tens of
+            // microseconds) rather than spinning through the last millisecond.
+            auto wait = std::chrono::nanoseconds(static_cast<std::int64_t>(
+                static_cast<double>(due - now) * 1e9 / static_cast<double>(s.counterHz)));
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() + wait);
             now = SDL_GetPerformanceCounter();
         }
     }
