@@ -141,6 +141,65 @@ TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, WindowDrawTest, ::testing::Values(0, 4));
 
+// The first frames come from one general program, later ones from a program per draw kind:
+// every kind of mesh and UI quad must look the same either way.
+TEST_F(WindowTest, LaterFramesLookLikeTheFirst) {
+    auto backend = Open(false, 0);
+    if (!backend) GTEST_SKIP() << "no display";
+    scene.MakeCurrent();
+    AddCamera();
+    AddCube({2, 0, 0}, {1, 0, 0, 1});
+    AddCube({0, 0, 2}, {0, 1, 0, 1});
+    const std::pair<engine::Mesh, Vector3> others[] = {{engine::Mesh::Tile, {-2, 0, 0}},
+                                                       {engine::Mesh::Sphere, {0, 0, -2}},
+                                                       {engine::Mesh::Pillar, {-2, 0, -2}}};
+    for (const auto& [mesh, position] : others) {
+        engine::GameObject* object = scene.CreateObject("Piece");
+        object->GetTransform().localPosition = position;
+        auto* renderer = object->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = mesh;
+        renderer->material.color = {0.9f, 0.6f, 0.2f, 1};
+    }
+    engine::GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* panel = scene.CreateObject("Panel", &canvas->GetTransform());
+    auto* rect = panel->AddComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->offsetMin = {40, 40};
+    rect->offsetMax = {500, 220};
+    auto* image = panel->AddComponent<engine::Image>();
+    image->color = {1, 1, 1, 0.8f};
+    image->cornerRadius = 60;
+    auto* label = panel->AddComponent<engine::Label>();
+    label->text = "Уровень 7";
+    label->color = {0.1f, 0.1f, 0.2f, 1};
+
+    auto shoot = [&backend](const char* name) {
+        std::string path = TempPath(name);
+        std::string error;
+        EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
+        Png shot = ReadPng(path);
+        std::filesystem::remove(path);
+        return shot;
+    };
+    engine::Engine engine(scene, *backend);
+    engine.Run(1);
+    ASSERT_FALSE(backend->RendererSettled());
+    Png first = shoot("rollpaint_first_frame.png");
+    // Bounded by frames, not time: each program is taken into use once the driver has it.
+    for (int frame = 0; frame < 3000 && !backend->RendererSettled(); ++frame) engine.Run(1);
+    ASSERT_TRUE(backend->RendererSettled());
+    Png later = shoot("rollpaint_later_frame.png");
+
+    ASSERT_EQ(first.rgb.size(), later.rgb.size());
+    ASSERT_FALSE(first.rgb.empty());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < first.rgb.size(); ++i) {
+        if (std::abs(first.rgb[i] - later.rgb[i]) > 2) ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
     // Without a display SDL would fall back to drawing nowhere; the game must say so instead.
     std::vector<std::pair<const char*, std::string>> saved;

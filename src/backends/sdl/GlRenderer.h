@@ -58,6 +58,8 @@ public:
                  bool windowSameSize, Pixels& out);
 
     int Samples() const { return samples_; }
+    // Whether every draw kind is drawn by its own program now, the general one gone.
+    bool DrawKindProgramsInUse() const { return nextPass_ == kPasses && general_.id == 0; }
     std::string Description() const;
 
 private:

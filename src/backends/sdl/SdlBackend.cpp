@@ -251,6 +251,8 @@ bool SdlBackend::Fullscreen() const {
 
 std::string SdlBackend::Description() const { return impl_->renderer->Description(); }
 
+bool SdlBackend::RendererSettled() const { return impl_->renderer->DrawKindProgramsInUse(); }
+
 bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) {
     if (!impl_->drewFrame) {
         if (error) *error = "no frame presented yet";

@@ -38,6 +38,8 @@ public:
     bool Fullscreen() const;
     // GL renderer, version and multisampling in use, for the log.
     std::string Description() const;
+    // The renderer has left its start-up program for one program per draw kind.
+    bool RendererSettled() const;
 
     std::int64_t NextFrame() override;
     void PollInput(std::vector<engine::InputEvent>& events) override;
