@@ -2,7 +2,8 @@
 # The windowed game against the least the same work costs (the programs in bench/floor), on a
 # private Xvfb with Mesa's software rasteriser:
 #   (a) process start to exit around the first presented frame: rollpaint --frames 1 (fresh data
-#       dir) against floor_bare_window (the same window and GL ES 3.0 context, cleared, presented)
+#       dir) against floor_bare_window (the same window and GL ES 3.0 context, cleared, presented);
+#       a returning player's start (the board on the main screen) is shown beside it
 #   (b) CPU time per frame, all threads, with level 80 won and its win wave running, against
 #       floor_instanced_cubes (one lit cube per board piece, one instanced draw); both paced at
 #       60 fps by sleeping
@@ -119,8 +120,11 @@ echo "Mesa shader cache: private ($MESA_SHADER_CACHE_DIR), warmed by one untimed
     "program first ($cached files); every figure below is with it warm"
 echo
 
-# --- (a) and (c): start to first frame, and peak memory, in the same runs. ---
-game_wall=() bare_wall=() game_peak=() bare_peak=()
+# --- (a) and (c): start to first frame, and peak memory, in the same runs. A fresh start's
+# first frame is the consent screen, which hides the board; a returning player's is the main
+# screen over level 80's board, measured alongside. ---
+"$floor/floor_level_setup" "$tmp/returning" "$tmp/returning.script" > /dev/null
+game_wall=() bare_wall=() game_peak=() bare_peak=() back_wall=() back_peak=()
 for i in $(seq "$runs"); do
     run "$tmp/a.log" "$floor/floor_bare_window"
     bare_wall+=("${m[wall_us]}")
@@ -129,9 +133,13 @@ for i in $(seq "$runs"); do
     run "$tmp/a.log" "$game" --frames 1 --data-dir "$tmp/data"
     game_wall+=("${m[wall_us]}")
     game_peak+=("${m[peak_kb]}")
+    run "$tmp/a.log" "$game" --frames 1 --data-dir "$tmp/returning"
+    back_wall+=("${m[wall_us]}")
+    back_peak+=("${m[peak_kb]}")
 done
 gw=$(median "${game_wall[@]}") bw=$(median "${bare_wall[@]}")
 gp=$(median "${game_peak[@]}") bp=$(median "${bare_peak[@]}")
+rw=$(median "${back_wall[@]}") rp=$(median "${back_peak[@]}")
 ratio_a=$(ratio "$gw" "$bw")
 echo "(a) start to exit around the first presented frame (whole process, spawn to reap)," \
     "$runs alternating runs each, median:"
@@ -141,6 +149,8 @@ echo "    floor floor_bare_window:                    $(ms "$bw") ms" \
     "[$(list_ms "${bare_wall[@]}")]"
 echo "    ratio $ratio_a (target <= 1.50): $(verdict $(( (gw * 100 + bw / 2) / bw )) 150 \
 "$(ms $(( gw - bw * 3 / 2 ))) ms")"
+echo "    game, returning player (main screen over level 80's board): $(ms "$rw") ms" \
+    "[$(list_ms "${back_wall[@]}")], ratio $(ratio "$rw" "$bw")"
 echo
 
 # --- (b): CPU per frame with the win wave running. Each program prints a line as a window of
@@ -221,11 +231,14 @@ echo "    game  rollpaint --frames 1: $(mb "$gp") MiB   [$(list_mb "${game_peak[
 echo "    floor floor_bare_window:    $(mb "$bp") MiB   [$(list_mb "${bare_peak[@]}")]"
 echo "    game above floor: $(mb "$extra") MiB (target <= 25.0): $(verdict "$extra" 25600 \
 "$(mb $(( extra - 25600 ))) MiB")"
+echo "    game, returning player: $(mb "$rp") MiB [$(list_mb "${back_peak[@]}")]," \
+    "$(mb $(( rp - bp ))) MiB above floor"
 echo "    for scale, from (b)'s runs: the game through level ${lv[level]} and its wave peaks at" \
     "$(mb "$(median "${wave_peak[@]}")") MiB; floor_instanced_cubes, which draws only the" \
     "board, at $(mb "$(median "${cube_peak[@]}")") MiB"
 echo
-echo "summary: (a) ratio $ratio_a   (b) ratio $ratio_b   (c) +$(mb "$extra") MiB"
+echo "summary: (a) ratio $ratio_a (returning player $(ratio "$rw" "$bw"))   (b) ratio $ratio_b" \
+    "  (c) +$(mb "$extra") MiB (returning player +$(mb $(( rp - bp ))) MiB)"
 echo "CPU figures grow when the machine is busy (load above): compare ratios from the same run."
 echo "reproduce: cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&" \
     "cmake --build $build --target rollpaint floor_proc_measure floor_level_setup" \

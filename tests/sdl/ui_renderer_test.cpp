@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "backends/sdl/TextCache.h"
@@ -153,6 +154,48 @@ TEST_F(UiRendererTest, LabelsAreCentredVerticallyAndAligned) {
     auto wrapped = Collect()[0];
     EXPECT_LE(wrapped.width, 450);
     EXPECT_GT(wrapped.height, centred.height * 1.5f);
+}
+
+TEST(CoveringQuad, OnlyAnOpaqueSquarePanelOverTheWholeViewHidesWhatIsBelow) {
+    auto panel = [](float x, float y, float w, float h) {
+        UiQuad q;
+        q.x = x;
+        q.y = y;
+        q.width = w;
+        q.height = h;
+        return q;
+    };
+    UiQuad full = panel(0, 0, 540, 960);
+    UiQuad see = full;
+    see.color[3] = 0.95f;
+    UiQuad rounded = full;
+    rounded.radius = 40;
+    UiQuad blurred = full;
+    blurred.softness = 4;
+    UiQuad text = full;
+    text.kind = UiQuadKind::Text;
+    UiQuad button = panel(100, 100, 300, 80);
+    struct Case {
+        const char* what;
+        std::vector<UiQuad> quads;
+        std::optional<std::size_t> cover;
+    };
+    const Case cases[] = {
+        {"no quads", {}, std::nullopt},
+        {"a button only", {button}, std::nullopt},
+        {"a panel over everything", {button, full, button}, 1},
+        {"the later of two panels", {full, button, full, button}, 2},
+        {"a larger panel", {button, panel(-10, -10, 600, 1000)}, 1},
+        {"see-through", {button, see}, std::nullopt},
+        {"rounded corners", {button, rounded}, std::nullopt},
+        {"a soft edge", {button, blurred}, std::nullopt},
+        {"not a shape", {button, text}, std::nullopt},
+        {"short of the top", {button, panel(0, 0, 540, 959)}, std::nullopt},
+        {"short of the left", {button, panel(1, 0, 540, 960)}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(backends::CoveringQuad(c.quads, 540, 960), c.cover) << c.what;
+    }
 }
 
 TEST(TextCache, SameTextIsRenderedOnceAndUnusedTextIsDropped) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace backends {
 namespace {
@@ -904,14 +905,14 @@ bool GlRenderer::PlaceText(TextImage& text) {
     return true;
 }
 
-bool GlRenderer::PlaceTexts(const std::vector<UiQuad>& ui) {
+bool GlRenderer::PlaceTexts(std::span<const UiQuad> ui) {
     for (const UiQuad& q : ui) {
         if (q.kind == UiQuadKind::Text && q.text && !PlaceText(*q.text)) return false;
     }
     return true;
 }
 
-void GlRenderer::DrawUi(const std::vector<UiQuad>& ui) {
+void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     if (ui.empty()) return;
     if (!PlaceTexts(ui)) {
         // Full: start the shelves again with only this frame's texts, in a larger atlas if
@@ -970,7 +971,15 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     // World space is left-handed (x right, y up, z forward), which mirrors the meshes' winding.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glClearColor(scene.clear.r, scene.clear.g, scene.clear.b, 1);
+    // What a full-screen panel hides is not drawn at all, and the panel itself is the clear.
+    std::optional<std::size_t> cover =
+        CoveringQuad(ui, static_cast<float>(width), static_cast<float>(height));
+    if (cover) {
+        const std::array<float, 4>& c = ui[*cover].color;
+        glClearColor(c[0], c[1], c[2], 1);
+    } else {
+        glClearColor(scene.clear.r, scene.clear.g, scene.clear.b, 1);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!FinishProgram(general_) && general_.state == Program::State::Failed) return;
 
@@ -980,7 +989,7 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     glBindTexture(GL_TEXTURE_2D, wallShade_);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    if (scene.hasCamera) {
+    if (scene.hasCamera && !cover) {
         FrameUniforms& f = frameUniforms_;
         std::copy(scene.viewProjection.m.begin(), scene.viewProjection.m.end(), f.viewProj.begin());
         engine::Vector3 light = kLightFrom * (1.0f / kLightFrom.Magnitude());
@@ -998,7 +1007,7 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
         glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, discard);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     }
-    DrawUi(ui);
+    DrawUi(std::span(ui).subspan(cover ? *cover + 1 : 0));
     glBindVertexArray(0);
 }
 

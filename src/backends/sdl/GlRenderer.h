@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <future>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ private:
     bool ReadPixels(unsigned framebuffer, int width, int height, Pixels& out) const;
     void DrawMeshes(const SceneFrame& scene);
     void DrawSprites(const SceneFrame& scene);
-    void DrawUi(const std::vector<UiQuad>& ui);
+    void DrawUi(std::span<const UiQuad> ui);
     void Upload(MeshBuffers& mesh, const void* data, std::size_t count);
     void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
     void BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices,
@@ -114,7 +115,7 @@ private:
     void AllocateAtlas(int size);
     void EnsureIcon(int slot);
     bool PlaceText(TextImage& text);
-    bool PlaceTexts(const std::vector<UiQuad>& ui);
+    bool PlaceTexts(std::span<const UiQuad> ui);
 
     int samples_ = 0;
     int width_ = 0, height_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "backends/sdl/TextCache.h"
@@ -26,6 +28,11 @@ struct UiQuad {
     int iconSlot = 0;           // Icon: slot in the icon atlas, see IconSlot
     TextImage* text = nullptr;  // Text
 };
+
+// The last quad that hides the whole view of this size (opaque, square-cornered, over all of it),
+// if any: the 3D view and the quads before it need no drawing, and it is a plain clear.
+std::optional<std::size_t> CoveringQuad(const std::vector<UiQuad>& quads, float width,
+                                        float height);
 
 // Atlas slot of an icon: plain and crossed-out versions side by side.
 int IconSlot(Icon icon, bool crossed);
