@@ -1,6 +1,9 @@
 #include "backends/sdl/GlRenderer.h"
 
 #include <GLES3/gl3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -371,7 +374,9 @@ void TileMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
 }
 
 void SphereMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
-    constexpr int kRings = 24, kSegments = 48;
+    // Smooth to a fraction of a pixel at the sizes the ball is seen; every vertex costs time on a
+    // software rasteriser.
+    constexpr int kRings = 16, kSegments = 32;
     constexpr float kPi = 3.14159265358979f;
     for (int i = 0; i <= kRings; ++i) {
         float lat = (static_cast<float>(i) / kRings - 0.5f) * kPi;
@@ -502,6 +507,9 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     // The compiler's tables (megabytes) go now, before the rest of start-up piles up above
     // them on the heap; the draw-kind programs make them once more.
     glReleaseShaderCompiler();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 
     std::vector<float> v;
     std::vector<std::uint16_t> idx;

@@ -10,8 +10,9 @@
 namespace backends {
 namespace {
 
-constexpr std::size_t kMaxOpenFonts = 8;
 constexpr int kMaxPixelSize = 512;
+// Fonts open at this size, then change to what each text needs.
+constexpr int kFirstPixelSize = 32;
 
 bool MatchFace(bool bold, std::string& file, int& index, int& weight) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ru"));
@@ -51,77 +52,78 @@ std::string KeyOf(const std::string& text, int pixelSize, bool bold, int wrapWid
 }  // namespace
 
 TextCache::~TextCache() {
-    for (OpenFont& f : fonts_) TTF_CloseFont(f.font);
-    if (ttfReady_) TTF_Quit();
+    if (opening_.valid()) fonts_ = opening_.get();
+    for (OpenFace& face : fonts_.faces) {
+        if (face.font) TTF_CloseFont(face.font);
+    }
+    if (fonts_.ttfStarted) TTF_Quit();
 }
 
-TextCache::Faces TextCache::LookUpFaces() {
-    Faces faces;
+TextCache::Fonts TextCache::OpenFonts() {
+    Fonts fonts;
     if (!FcInit()) {
-        faces.problem = "fontconfig did not start";
-        return faces;
+        fonts.problem = "fontconfig did not start";
+        return fonts;
     }
+    std::string files[2];
+    int indices[2] = {0, 0};
     int weight = 0;
-    if (!MatchFace(false, faces.regular.file, faces.regular.index, weight)) {
-        faces.problem = "no font with Cyrillic found";
-        return faces;
-    }
-    if (!MatchFace(true, faces.bold.file, faces.bold.index, weight) ||
-        weight < FC_WEIGHT_DEMIBOLD) {
-        // No real bold face: embolden the regular one.
-        faces.bold = faces.regular;
-        faces.bold.syntheticBold = true;
-    }
-    // Only the file names are needed from here on.
+    bool found = MatchFace(false, files[0], indices[0], weight);
+    // Without a real bold face the regular one is emboldened.
+    bool syntheticBold =
+        !found || !MatchFace(true, files[1], indices[1], weight) || weight < FC_WEIGHT_DEMIBOLD;
     FcFini();
-    return faces;
+    if (!found) {
+        fonts.problem = "no font with Cyrillic found";
+        return fonts;
+    }
+    if (TTF_Init() != 0) {
+        fonts.problem = std::string("SDL_ttf did not start (") + TTF_GetError() + ")";
+        return fonts;
+    }
+    fonts.ttfStarted = true;
+    for (int i = 0; i < 2; ++i) {
+        bool bold = i == 1;
+        const std::string& file = bold && !syntheticBold ? files[1] : files[0];
+        int index = bold && !syntheticBold ? indices[1] : indices[0];
+        TTF_Font* font = TTF_OpenFontIndex(file.c_str(), kFirstPixelSize, index);
+        if (!font) {
+            fonts.problem = "cannot open font " + file + " (" + TTF_GetError() + ")";
+            return fonts;
+        }
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        if (bold && syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        fonts.faces[static_cast<std::size_t>(i)] = {font, kFirstPixelSize};
+    }
+    return fonts;
 }
 
 void TextCache::Prefetch() {
-    if (!looked_ && !lookup_.valid()) lookup_ = std::async(std::launch::async, &LookUpFaces);
+    if (!looked_ && !opening_.valid()) opening_ = std::async(std::launch::async, &OpenFonts);
 }
 
 bool TextCache::FindFonts() {
-    if (looked_) return !regular_.file.empty();
+    if (looked_) return fonts_.problem.empty();
     looked_ = true;
-    Faces faces = lookup_.valid() ? lookup_.get() : LookUpFaces();
-    if (!faces.problem.empty()) {
-        std::fprintf(stderr, "rollpaint: %s; text is not drawn\n", faces.problem.c_str());
+    fonts_ = opening_.valid() ? opening_.get() : OpenFonts();
+    if (!fonts_.problem.empty()) {
+        std::fprintf(stderr, "rollpaint: %s; text is not drawn\n", fonts_.problem.c_str());
         return false;
     }
-    if (TTF_Init() != 0) {
-        std::fprintf(stderr, "rollpaint: SDL_ttf did not start (%s); text is not drawn\n",
-                     TTF_GetError());
-        return false;
-    }
-    ttfReady_ = true;
-    regular_ = faces.regular;
-    bold_ = faces.bold;
     return true;
 }
 
 _TTF_Font* TextCache::FontFor(int pixelSize, bool bold) {
-    for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
-        if (it->pixelSize == pixelSize && it->bold == bold) {
-            fonts_.splice(fonts_.begin(), fonts_, it);
-            return it->font;
+    OpenFace& face = fonts_.faces[bold ? 1 : 0];
+    if (face.pixelSize != pixelSize) {
+        if (TTF_SetFontSize(face.font, pixelSize) != 0) {
+            std::fprintf(stderr, "rollpaint: cannot size the font to %d px (%s)\n", pixelSize,
+                         TTF_GetError());
+            return nullptr;
         }
+        face.pixelSize = pixelSize;
     }
-    const FontFace& face = bold ? bold_ : regular_;
-    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
-    if (!font) {
-        std::fprintf(stderr, "rollpaint: cannot open font %s (%s)\n", face.file.c_str(),
-                     TTF_GetError());
-        return nullptr;
-    }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    if (face.syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    fonts_.push_front({pixelSize, bold, font});
-    if (fonts_.size() > kMaxOpenFonts) {
-        TTF_CloseFont(fonts_.back().font);
-        fonts_.pop_back();
-    }
-    return font;
+    return face.font;
 }
 
 TextImage* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <future>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,8 +27,8 @@ struct TextImage {
 };
 
 // Renders UTF-8 text with SDL_ttf from the font fontconfig picks for Russian (so Cyrillic and
-// Latin both have glyphs), caching each (text, size, bold, wrap, alignment). Fonts open lazily,
-// per pixel size, and entries unused for a while are dropped.
+// Latin both have glyphs), caching each (text, size, bold, wrap, alignment). One font is open per
+// face, set to each size as text needs it, and entries unused for a while are dropped.
 class TextCache {
 public:
     TextCache() = default;
@@ -36,7 +36,8 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Starts looking up the font files on a worker thread, so it overlaps other start-up work.
+    // Starts looking up and opening the fonts on a worker thread, so it overlaps other start-up
+    // work.
     void Prefetch();
     // The text laid out in at most wrapWidth pixels a line, or nullptr when there is nothing to
     // draw or no font.
@@ -49,34 +50,25 @@ public:
     static constexpr std::uint64_t kKeepFrames = 120;
 
 private:
-    struct FontFace {
-        std::string file;
-        int index = 0;
-        bool syntheticBold = false;
+    struct OpenFace {
+        _TTF_Font* font = nullptr;
+        int pixelSize = 0;
     };
-    struct OpenFont {
-        int pixelSize;
-        bool bold;
-        _TTF_Font* font;
-    };
-
-    struct Faces {
-        FontFace regular;
-        FontFace bold;
+    // What the worker hands over: both faces open, or why there is no text.
+    struct Fonts {
+        std::array<OpenFace, 2> faces{};  // regular, bold
+        bool ttfStarted = false;
         std::string problem;  // why there is no font, or empty
     };
-    static Faces LookUpFaces();
+    static Fonts OpenFonts();
     bool FindFonts();
     _TTF_Font* FontFor(int pixelSize, bool bold);
     static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text, int wrap,
                                              engine::TextAlign align);
 
     bool looked_ = false;
-    std::future<Faces> lookup_;
-    bool ttfReady_ = false;
-    FontFace regular_;
-    FontFace bold_;
-    std::list<OpenFont> fonts_;  // most recently used first
+    std::future<Fonts> opening_;
+    Fonts fonts_;
     std::unordered_map<std::string, std::unique_ptr<TextImage>> entries_;
     std::uint64_t frame_ = 0;
 };
