@@ -98,10 +98,10 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vColor2;
+// Constant over every triangle drawn (a face, a particle, a quad), so never interpolated.
+flat out vec4 vColor;
+flat out vec3 vColor2;
 out float vBelowTop;
-out vec4 vEdge;
 flat out vec4 vFlat;
 flat out vec4 vSideBias;
 flat out vec4 vCornerBias;
@@ -118,7 +118,6 @@ void main() {
     vUv = aUv;
     vColor2 = vec3(0.0);
     vBelowTop = 0.0;
-    vEdge = vec4(1.0);
     vSideBias = vec4(9.0);
     vCornerBias = vec4(9.0);
     if (uMode < 4) {
@@ -145,7 +144,6 @@ void main() {
             base *= 0.66 + 0.1 * n.y + 0.3 * ndl;
             float bright = dot(i3.rgb, vec3(0.3, 0.59, 0.11));
             vColor2 = bright > 0.8 ? base * 0.9 : mix(base, vec3(1.0), 0.2);
-            vEdge = vec4(0.5 - aPos.x, 0.5 + aPos.x, 0.5 - aPos.z, 0.5 + aPos.z);
             int open = n.y > 0.9 ? int(i5.y + 0.5) : 0;
             vSideBias = Bias(open, ivec4(1, 2, 4, 8));
             vCornerBias = Bias(open, ivec4(16, 32, 64, 128));
@@ -200,10 +198,9 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vColor2;
+flat in vec4 vColor;
+flat in vec3 vColor2;
 in float vBelowTop;
-in vec4 vEdge;
 flat in vec4 vFlat;
 flat in vec4 vSideBias;
 flat in vec4 vCornerBias;
@@ -232,8 +229,10 @@ void main() {
     if (uMode == 0) {
         // Walls, lit per vertex: the bevel is the lighter or darker lip within 0.075 of an open
         // side or corner. A corner's distance is the larger of its two sides' distances.
-        vec4 sides = vEdge + vSideBias;
-        vec4 corners = max(vEdge.xyxy, vEdge.zzww) + vCornerBias;
+        // Distances to the top's four sides: +x, -x, +z, -z.
+        vec4 toSide = vec4(0.5) + vec4(-vLocal.x, vLocal.x, -vLocal.z, vLocal.z);
+        vec4 sides = toSide + vSideBias;
+        vec4 corners = max(toSide.xyxy, toSide.zzww) + vCornerBias;
         vec4 nearest = min(sides, corners);
         float edge = min(min(nearest.x, nearest.y), min(nearest.z, nearest.w));
         float w = max(fwidth(edge), 1e-4);
