@@ -852,34 +852,25 @@ void GlRenderer::AllocateAtlas(int size) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
     SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     atlasSize_ = size;
-    iconReady_.fill(false);
+    iconsPlaced_ = false;
     shelves_.clear();
     shelfTop_ = kIconRows * kIconCell;
     ++atlasGeneration_;
 }
 
-void GlRenderer::EnsureIcon(int slot) {
-    if (slot < 0 || slot >= kIconSlots || iconReady_[static_cast<std::size_t>(slot)]) return;
-    iconReady_[static_cast<std::size_t>(slot)] = true;
-    // Icons go into the atlas the first time they are shown, from the cells drawn on a worker
-    // during start-up when there are any.
-    if (iconsDrawing_.valid()) iconCells_ = iconsDrawing_.get();
-    std::vector<std::uint8_t> own;
-    const std::uint8_t* cell = nullptr;
-    if (iconCells_.size() == static_cast<std::size_t>(kIconSlots) * kIconCell * kIconCell) {
-        cell = &iconCells_[static_cast<std::size_t>(slot) * kIconCell * kIconCell];
-    } else {
-        own.resize(static_cast<std::size_t>(kIconCell) * kIconCell);
-        RasterIcon({static_cast<Icon>(slot / 2), slot % 2 == 1}, kIconCell, own.data(), kIconCell);
-        cell = own.data();
-    }
+void GlRenderer::EnsureIcons() {
+    if (iconsPlaced_) return;
+    iconsPlaced_ = true;
+    // All of them at once, from the cells drawn on a worker during start-up (drawn here again
+    // after the atlas is remade), which can then go.
+    std::vector<std::uint8_t> cells = iconsDrawing_.valid() ? iconsDrawing_.get() : DrawIcons();
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, (slot % kIconColumns) * kIconCell,
-                    (slot / kIconColumns) * kIconCell, kIconCell, kIconCell, GL_RED,
-                    GL_UNSIGNED_BYTE, cell);
-    if (std::all_of(iconReady_.begin(), iconReady_.end(), [](bool ready) { return ready; })) {
-        iconCells_ = {};  // every icon is in the atlas
+    for (int slot = 0; slot < kIconSlots; ++slot) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, (slot % kIconColumns) * kIconCell,
+                        (slot / kIconColumns) * kIconCell, kIconCell, kIconCell, GL_RED,
+                        GL_UNSIGNED_BYTE,
+                        &cells[static_cast<std::size_t>(slot) * kIconCell * kIconCell]);
     }
 }
 
@@ -935,7 +926,7 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     for (const UiQuad& q : ui) {
         std::array<float, 4> uv{0, 0, 0, 0};
         if (q.kind == UiQuadKind::Icon) {
-            EnsureIcon(q.iconSlot);
+            EnsureIcons();
             float x = static_cast<float>((q.iconSlot % kIconColumns) * kIconCell);
             float y = static_cast<float>((q.iconSlot / kIconColumns) * kIconCell);
             uv = {x / atlas, y / atlas, (x + kIconCell) / atlas, (y + kIconCell) / atlas};

@@ -113,7 +113,7 @@ private:
     void UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres);
     void UpdateWallShade(const WallShade& shade);
     void AllocateAtlas(int size);
-    void EnsureIcon(int slot);
+    void EnsureIcons();
     bool PlaceText(TextImage& text);
     bool PlaceTexts(std::span<const UiQuad> ui);
 
@@ -149,9 +149,8 @@ private:
     // the bottom, text packed on shelves above, repacked when full.
     unsigned atlas_ = 0;
     int atlasSize_ = 0;
-    std::array<bool, kIconSlots> iconReady_{};
+    bool iconsPlaced_ = false;
     std::future<std::vector<std::uint8_t>> iconsDrawing_;
-    std::vector<std::uint8_t> iconCells_;
     std::vector<Shelf> shelves_;
     int shelfTop_ = 0;
     std::uint64_t atlasGeneration_ = 1;
