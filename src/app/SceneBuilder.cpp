@@ -247,11 +247,8 @@ template <typename T> engine::Ref<T> RoleComponent(const BuiltScene& built, cons
 std::shared_ptr<const engine::AudioClip> LoadClip(const Content& content, const std::string& key,
                                                   const std::string& file) {
     std::string error;
-    auto pcm = engine::LoadWav((content.assetDir / file).string(), &error);
-    if (!pcm) throw ContentError("scene.json: sound '" + key + "': " + error);
-    auto clip = std::make_shared<engine::AudioClip>();
-    clip->name = key;
-    clip->pcm = std::make_shared<const engine::PcmClip>(std::move(*pcm));
+    auto clip = engine::AudioClip::FromFile(key, (content.assetDir / file).string(), &error);
+    if (!clip) throw ContentError("scene.json: sound '" + key + "': " + error);
     return clip;
 }
 

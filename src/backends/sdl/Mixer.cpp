@@ -149,8 +149,11 @@ void Mixer::Update(const std::vector<engine::AudioSource*>& sources) {
     std::vector<Voice> voices;
     voices.reserve(sources.size());
     for (const engine::AudioSource* source : sources) {
-        if (!source->IsPlaying() || !source->clip || !source->clip->pcm) continue;
-        voices.push_back({source->PlaySerial(), source->clip->pcm, source->mute, source->loop});
+        if (!source->IsPlaying() || !source->clip) continue;
+        // Read here, on the main thread, the first time the clip plays; never in the callback.
+        const std::shared_ptr<const engine::PcmClip>& pcm = source->clip->Samples();
+        if (!pcm) continue;
+        voices.push_back({source->PlaySerial(), pcm, source->mute, source->loop});
     }
     core_->Publish(std::move(voices));
 }

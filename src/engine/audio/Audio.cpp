@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/services/Log.h"
 #include "engine/services/Trace.h"
 
 namespace engine {
@@ -15,6 +16,30 @@ std::vector<AudioSource*>& Registry() {
 }
 
 }  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::FromFile(std::string name, std::string path,
+                                               std::string* error) {
+    std::optional<PcmClip> pcm = LoadWav(path, error);
+    if (!pcm) return nullptr;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->path_ = std::move(path);
+    clip->fileLength_ = pcm->LengthSeconds();
+    return clip;
+}
+
+const std::shared_ptr<const PcmClip>& AudioClip::Samples() const {
+    if (!pcm && !path_.empty() && !readFailed_) {
+        std::string error;
+        if (std::optional<PcmClip> read = LoadWav(path_, &error)) {
+            pcm = std::make_shared<const PcmClip>(std::move(*read));
+        } else {
+            readFailed_ = true;
+            Log::Error("sound " + name + ": " + error + "; it stays silent");
+        }
+    }
+    return pcm;
+}
 
 void AudioSource::Play() {
     playing_ = true;
