@@ -35,7 +35,7 @@ enum Pass : int { kSpritePass = 4, kUiShapePass = 5, kUiGlyphPass = 6 };
 // The draw-kind programs; the UI has two, for shapes and for atlas glyphs (icons and text).
 struct PassProgram {
     Mode mode;
-    int shapeKind;  // 0: shapes only, 1: glyphs only, -1: no shapes drawn
+    int shapeKind;  // 0: shapes only, 1: glyphs only, -1: not built in (meshes have none)
 };
 constexpr PassProgram kPassPrograms[] = {{kWalls, -1},  {kTiles, -1}, {kBalls, -1}, {kPillars, -1},
                                          {kSprites, 0}, {kUi, 0},     {kUi, 1}};
