@@ -52,6 +52,8 @@ done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$tmp/display")"
 export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DIR="$tmp/mesa-cache"
+# The game keeps its built programs under XDG_CACHE_HOME: private too, and warmed the same way.
+export XDG_CACHE_HOME="$tmp/cache"
 unset WAYLAND_DISPLAY
 
 # --- Integer helpers: figures are whole microseconds and KiB, so bash does the arithmetic. ---
@@ -116,8 +118,9 @@ fresh
 run "$tmp/warm.log" "$game" --frames 120 --data-dir "$tmp/data"
 run "$tmp/warm.log" "$floor/floor_instanced_cubes" --frames 60
 cached=$(find "$MESA_SHADER_CACHE_DIR" -type f 2> /dev/null | wc -l)
-echo "Mesa shader cache: private ($MESA_SHADER_CACHE_DIR), warmed by one untimed run of each" \
-    "program first ($cached files); every figure below is with it warm"
+programs=$(find "$XDG_CACHE_HOME" -type f 2> /dev/null | wc -l)
+echo "Mesa shader cache and the game's program cache: private ($tmp), warmed by one untimed" \
+    "run of each program first ($cached and $programs files); every figure below is with them warm"
 echo
 
 # --- (a) and (c): start to first frame, and peak memory, in the same runs. A fresh start's

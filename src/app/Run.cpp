@@ -106,6 +106,7 @@ int Run(const Options& o) {
         so.width = o.width;
         so.height = o.height;
         so.fullscreen = o.fullscreen;
+        so.shaderCacheDir = DefaultCacheDir(std::getenv) / "shaders";
         std::string error;
         auto sdl = backends::SdlBackend::Create(so, &error);
         if (!sdl) {

@@ -14,6 +14,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # No sound device on CI; tests that listen set the disk driver themselves.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset WAYLAND_DISPLAY
+# Built shader programs are kept here rather than in the user's cache.
+export XDG_CACHE_HOME="$WORK/cache"
 
 XVFB_PID=""
 GAME_PID=""

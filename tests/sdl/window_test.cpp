@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,11 +64,13 @@ std::string TempPath(const char* name) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<backends::SdlBackend> Open(bool audio, int samples = -1) {
+    std::unique_ptr<backends::SdlBackend> Open(bool audio, int samples = -1,
+                                               std::filesystem::path shaderCache = {}) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
         backends::SdlOptions options;
         options.audio = audio;
         options.samples = samples;
+        options.shaderCacheDir = std::move(shaderCache);
         std::string error;
         auto backend = backends::SdlBackend::Create(options, &error);
         if (!backend) std::fprintf(stderr, "no window: %s\n", error.c_str());
@@ -216,6 +220,73 @@ TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
     for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
     if (gotWindow) GTEST_SKIP() << "a console display answered without X or Wayland";
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+// Built programs are kept as driver binaries: a later start loads them instead of compiling
+// (and leaves the files alone), and a damaged file is compiled afresh and replaced.
+TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
+    namespace fs = std::filesystem;
+    const fs::path cache = TempPath("rollpaint_shader_cache");
+    fs::remove_all(cache);
+    scene.MakeCurrent();
+    AddCamera();
+    AddCube({2, 0, 0}, {1, 0, 0, 1});
+    engine::GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* corner = scene.CreateObject("Corner", &canvas->GetTransform());
+    auto* rect = corner->AddComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->offsetMax = {200, 200};
+    corner->AddComponent<engine::Image>()->color = {1, 1, 0, 1};
+
+    // One start: the first frame's picture, and the files once every program is built.
+    auto start = [&](std::vector<std::uint8_t>* firstFrame) {
+        auto backend = Open(false, 0, cache);
+        if (!backend) return false;
+        engine::Engine engine(scene, *backend);
+        engine.Run(1);
+        std::string path = TempPath("rollpaint_cache_frame.png");
+        std::string error;
+        EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
+        *firstFrame = ReadPng(path).rgb;
+        fs::remove(path);
+        for (int frame = 0; frame < 3000 && !backend->RendererSettled(); ++frame) engine.Run(1);
+        EXPECT_TRUE(backend->RendererSettled());
+        return true;
+    };
+    // Each file's bytes and when it was written: a file written again, even with the same
+    // bytes, shows.
+    auto files = [&cache] {
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> contents;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(cache, ec)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents[entry.path().filename().string()] = {
+                std::string(std::istreambuf_iterator<char>(in), {}),
+                fs::last_write_time(entry.path())};
+        }
+        return contents;
+    };
+
+    std::vector<std::uint8_t> compiled, loaded, recompiled;
+    if (!start(&compiled)) GTEST_SKIP() << "no display";
+    auto built = files();
+    if (built.empty()) GTEST_SKIP() << "this driver hands out no program binaries";
+    EXPECT_EQ(built.size(), 8u);  // the general program and one per draw kind
+
+    ASSERT_TRUE(start(&loaded));
+    EXPECT_EQ(files(), built);
+    EXPECT_EQ(loaded, compiled);
+
+    for (const auto& [name, file] : built) {
+        std::ofstream out(cache / name, std::ios::binary | std::ios::trunc);
+        out << "RPGL" << std::string(64, 'x');
+    }
+    ASSERT_TRUE(start(&recompiled));
+    EXPECT_EQ(recompiled, compiled);
+    EXPECT_EQ(files().size(), built.size());
+    for (const auto& [name, file] : files()) EXPECT_GT(file.first.size(), 68u) << name;
+    fs::remove_all(cache);
 }
 
 TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {

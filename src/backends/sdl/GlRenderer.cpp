@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <span>
 
@@ -278,9 +279,9 @@ std::string ShaderSource(bool fragment, int mode, int shapeKind) {
     return source;
 }
 
-// Starts building a program; FinishProgram reads the outcome. With parallel compilation the
-// driver does the work on its own threads until then.
-unsigned StartProgram(int mode, int shapeKind) {
+// Starts compiling and linking a program from source; FinishProgram reads the outcome. With
+// parallel compilation the driver does the work on its own threads until then.
+unsigned CompileProgram(int mode, int shapeKind, bool retrievable) {
     unsigned program = glCreateProgram();
     for (bool fragment : {false, true}) {
         std::string source = ShaderSource(fragment, mode, shapeKind);
@@ -292,9 +293,19 @@ unsigned StartProgram(int mode, int shapeKind) {
         // Flagged for deletion; it goes with the program.
         glDeleteShader(shader);
     }
+    if (retrievable) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     return program;
 }
+
+// FNV-1a, for naming cached programs.
+std::uint64_t Hash(std::uint64_t hash, const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return (hash ^ 0xff) * 1099511628211ull;
+}
+
+// A cached program's file starts with this, then the driver's binary format, then the binary.
+constexpr char kCacheMagic[4] = {'R', 'P', 'G', 'L'};
 
 std::string ProgramLog(unsigned program) {
     std::string log;
@@ -474,7 +485,7 @@ std::vector<std::uint8_t> GlRenderer::DrawIcons() {
 }
 
 bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
-                      std::string* error) {
+                      std::filesystem::path shaderCacheDir, std::string* error) {
     iconsDrawing_ = std::move(icons);
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
@@ -501,14 +512,19 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
             parallelCompile_ = true;
         }
     }
-    general_.id = StartProgram(-1, -1);
-    general_.state = Program::State::Building;
-    // The compiler's tables (megabytes) go now, before the rest of start-up piles up above
-    // them on the heap; the draw-kind programs make them once more.
-    glReleaseShaderCompiler();
+    GLint binaryFormats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+    if (binaryFormats > 0) shaderCacheDir_ = std::move(shaderCacheDir);
+    driver_ = renderer + "|" + version;
+    StartProgram(general_, -1, -1);
+    if (!general_.cached) {
+        // The compiler's tables (megabytes) go now, before the rest of start-up piles up above
+        // them on the heap; the draw-kind programs make them once more.
+        glReleaseShaderCompiler();
 #ifdef __GLIBC__
-    malloc_trim(0);
+        malloc_trim(0);
 #endif
+    }
 
     std::vector<float> v;
     std::vector<std::uint16_t> idx;
@@ -548,6 +564,72 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     return true;
 }
 
+void GlRenderer::StartProgram(Program& program, int mode, int shapeKind) {
+    program.key =
+        Hash(Hash(Hash(14695981039346656037ull, driver_), ShaderSource(false, mode, shapeKind)),
+             ShaderSource(true, mode, shapeKind));
+    program.state = Program::State::Building;
+    program.cached = LoadCachedProgram(program);
+    if (!program.cached) program.id = CompileProgram(mode, shapeKind, !shaderCacheDir_.empty());
+}
+
+std::filesystem::path GlRenderer::CachedProgramFile(const Program& program) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(program.key));
+    return shaderCacheDir_ / name;
+}
+
+bool GlRenderer::LoadCachedProgram(Program& program) {
+    if (shaderCacheDir_.empty()) return false;
+    std::ifstream in(CachedProgramFile(program), std::ios::binary);
+    std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+    constexpr std::size_t kHeader = sizeof kCacheMagic + sizeof(GLenum);
+    if (bytes.size() <= kHeader || std::memcmp(bytes.data(), kCacheMagic, sizeof kCacheMagic))
+        return false;
+    GLenum format = 0;
+    std::memcpy(&format, bytes.data() + sizeof kCacheMagic, sizeof format);
+    unsigned id = glCreateProgram();
+    glProgramBinary(id, format, bytes.data() + kHeader,
+                    static_cast<GLsizei>(bytes.size() - kHeader));
+    // A binary of another driver version (or a damaged file) is refused here; then the program
+    // is compiled from source and the file replaced.
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (glGetError() != GL_NO_ERROR || !linked) {
+        glDeleteProgram(id);
+        return false;
+    }
+    program.id = id;
+    return true;
+}
+
+void GlRenderer::SaveCachedProgram(const Program& program) {
+    if (shaderCacheDir_.empty() || program.cached) return;
+    GLint length = 0;
+    glGetProgramiv(program.id, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    std::vector<char> blob(static_cast<std::size_t>(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(program.id, length, &written, &format, blob.data());
+    if (glGetError() != GL_NO_ERROR || written <= 0) return;
+    // Written aside and renamed into place, so a reader never sees half a file. The cache is a
+    // convenience: when it cannot be written, the next start compiles again.
+    std::error_code ec;
+    std::filesystem::create_directories(shaderCacheDir_, ec);
+    std::filesystem::path file = CachedProgramFile(program);
+    std::filesystem::path partial = file;
+    partial += ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(kCacheMagic, sizeof kCacheMagic);
+        out.write(reinterpret_cast<const char*>(&format), sizeof format);
+        out.write(blob.data(), written);
+        if (!out) return;
+    }
+    std::filesystem::rename(partial, file, ec);
+}
+
 bool GlRenderer::FinishProgram(Program& program) {
     if (program.state != Program::State::Building) return program.state == Program::State::Ready;
     GLint linked = 0;
@@ -577,6 +659,7 @@ bool GlRenderer::FinishProgram(Program& program) {
     glUniform1i(program.uniforms[uShade], 1);
     glUniform1i(program.uniforms[uAtlas], 2);
     program.state = Program::State::Ready;
+    SaveCachedProgram(program);
     return true;
 }
 
@@ -586,9 +669,8 @@ void GlRenderer::BuildPassPrograms() {
     if (passes_[0].state == Program::State::Unbuilt) {
         // All in one go, so the compiler's tables are made once more and then go for good.
         for (int i = 0; i < kPasses; ++i) {
-            Program& program = passes_[static_cast<std::size_t>(i)];
-            program.id = StartProgram(kPassPrograms[i].mode, kPassPrograms[i].shapeKind);
-            program.state = Program::State::Building;
+            StartProgram(passes_[static_cast<std::size_t>(i)], kPassPrograms[i].mode,
+                         kPassPrograms[i].shapeKind);
         }
         glReleaseShaderCompiler();
         return;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <span>
 #include <string>
@@ -45,8 +46,10 @@ public:
     // the renderer choose (4 on a GPU, none on a software rasteriser). The general program
     // builds on the driver's own threads where it can, so set-up continues meanwhile; a build
     // failure shows with the first frame. icons: the result of DrawIcons, if started.
+    // shaderCacheDir: where built programs are kept as driver binaries, so later starts skip
+    // compiling them (empty: none kept).
     bool Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
-              std::string* error);
+              std::filesystem::path shaderCacheDir, std::string* error);
 
     // Draws the 3D view and the UI for a window of this size in pixels.
     void DrawFrame(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width, int height);
@@ -80,6 +83,8 @@ private:
         unsigned id = 0;
         State state = State::Unbuilt;
         std::vector<int> uniforms;
+        std::uint64_t key = 0;  // names its cached binary: driver and sources
+        bool cached = false;    // loaded from the cache rather than compiled
     };
     // The draw kinds that get a program of their own: the four mesh kinds, particles, UI
     // shapes and UI glyphs.
@@ -92,6 +97,10 @@ private:
         std::array<float, 2> screen{};
     };
 
+    void StartProgram(Program& program, int mode, int shapeKind);
+    std::filesystem::path CachedProgramFile(const Program& program) const;
+    bool LoadCachedProgram(Program& program);
+    void SaveCachedProgram(const Program& program);
     bool FinishProgram(Program& program);
     void BuildPassPrograms();
     const Program* ProgramFor(int pass) const;
@@ -124,6 +133,8 @@ private:
     int viewWidth_ = 1, viewHeight_ = 1;
 
     bool parallelCompile_ = false;
+    std::filesystem::path shaderCacheDir_;  // empty when the driver cannot hand out binaries
+    std::string driver_;                    // renderer and version: binaries are only theirs
     Program general_;
     std::array<Program, kPasses> passes_{};
     int nextPass_ = 0;  // the draw-kind program to take into use next

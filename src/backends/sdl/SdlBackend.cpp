@@ -193,7 +193,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     impl->renderer = std::make_unique<GlRenderer>();
     std::string glError;
     auto loader = [](const char* name) { return SDL_GL_GetProcAddress(name); };
-    if (!impl->renderer->Init(options.samples, loader, std::move(icons), &glError))
+    if (!impl->renderer->Init(options.samples, loader, std::move(icons), options.shaderCacheDir,
+                              &glError))
         return fail("OpenGL ES 3.0 set-up failed: " + glError);
     impl->text = std::move(text);
     impl->ui = std::make_unique<UiRenderer>(*impl->text);

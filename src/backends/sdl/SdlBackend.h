@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct SdlOptions {
     std::string title = "Rollpaint";
     bool audio = true;
     int samples = -1;  // MSAA of the 3D view: -1 lets the renderer choose, 0 turns it off
+    // Where built shader programs are kept for the next start; empty keeps none.
+    std::filesystem::path shaderCacheDir;
 };
 
 // A desktop window through SDL2 with OpenGL ES 3.0: real-time clock, mouse/touch/keyboard/
