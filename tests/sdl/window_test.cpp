@@ -94,6 +94,17 @@ protected:
         renderer->material.color = color;
     }
 
+    // A canvas with a yellow 200-pixel square in its bottom-left corner.
+    void AddYellowCorner() {
+        engine::GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        engine::GameObject* corner = scene.CreateObject("Corner", &canvas->GetTransform());
+        auto* rect = corner->AddComponent<engine::RectTransform>();
+        rect->anchorMin = rect->anchorMax = {0, 0};
+        rect->offsetMax = {200, 200};
+        corner->AddComponent<engine::Image>()->color = {1, 1, 0, 1};
+    }
+
     engine::Scene scene;
 };
 
@@ -107,13 +118,7 @@ TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
     AddCamera();
     AddCube({2, 0, 0}, {1, 0, 0, 1});
     AddCube({0, 0, 2}, {0, 1, 0, 1});
-    engine::GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* corner = scene.CreateObject("Corner", &canvas->GetTransform());
-    auto* rect = corner->AddComponent<engine::RectTransform>();
-    rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->offsetMax = {200, 200};
-    corner->AddComponent<engine::Image>()->color = {1, 1, 0, 1};
+    AddYellowCorner();
 
     engine::Engine engine(scene, *backend);
     engine.Run(3);
@@ -231,13 +236,7 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
     scene.MakeCurrent();
     AddCamera();
     AddCube({2, 0, 0}, {1, 0, 0, 1});
-    engine::GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::GameObject* corner = scene.CreateObject("Corner", &canvas->GetTransform());
-    auto* rect = corner->AddComponent<engine::RectTransform>();
-    rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->offsetMax = {200, 200};
-    corner->AddComponent<engine::Image>()->color = {1, 1, 0, 1};
+    AddYellowCorner();
 
     // One start: the first frame's picture, and the files once every program is built.
     auto start = [&](std::vector<std::uint8_t>* firstFrame) {
