@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "ReadPng.h"
 #include "backends/sdl/Screenshot.h"
 #include "backends/sdl/Textures.h"
 
@@ -136,26 +136,6 @@ TEST(Icons, RasterisedFieldIsHalfWayOnTheOutline) {
     EXPECT_EQ(crossings, 2);
 }
 
-Pixels ReadPng(const std::string& path) {
-    Pixels out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out.width = static_cast<int>(png_get_image_width(png, info));
-    out.height = static_cast<int>(png_get_image_height(png, info));
-    out.channels = png_get_channels(png, info);
-    out.data.resize(static_cast<std::size_t>(out.width) * out.height * out.channels);
-    for (int y = 0; y < out.height; ++y)
-        png_read_row(png, &out.data[static_cast<std::size_t>(y) * out.width * out.channels],
-                     nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return out;
-}
-
 TEST(Screenshot, WritesTopRowFirstAndDropsAlpha) {
     // GL rows run bottom to top: the first row here is the bottom of the picture.
     Pixels frame{2, 2, 4, {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 255, 100, 110, 120, 255}};
@@ -163,7 +143,7 @@ TEST(Screenshot, WritesTopRowFirstAndDropsAlpha) {
         (std::filesystem::temp_directory_path() / "rollpaint_shot_test.png").string();
     std::string error;
     ASSERT_TRUE(backends::WritePng(path, frame, &error)) << error;
-    Pixels read = ReadPng(path);
+    Pixels read = testing_png::ReadPng(path);
     std::filesystem::remove(path);
     ASSERT_EQ(read.width, 2);
     ASSERT_EQ(read.height, 2);

@@ -1,6 +1,5 @@
 // End to end through a real window: needs a display (Xvfb will do) and skips without one.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReadPng.h"
 #include "backends/sdl/SdlBackend.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
@@ -31,31 +31,10 @@ struct Rgb {
     int r, g, b;
 };
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb At(int x, int yFromTop) const {
-        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(yFromTop) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Png ReadPng(const std::string& path) {
-    Png out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out.width = static_cast<int>(png_get_image_width(png, info));
-    out.height = static_cast<int>(png_get_image_height(png, info));
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-    for (int y = 0; y < out.height; ++y)
-        png_read_row(png, &out.rgb[static_cast<std::size_t>(y) * out.width * 3], nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return out;
+// The pixel at (x, y) counted from the top left of an RGB screenshot.
+Rgb At(const backends::Pixels& shot, int x, int yFromTop) {
+    const std::uint8_t* p = &shot.data[(static_cast<std::size_t>(yFromTop) * shot.width + x) * 3];
+    return {p[0], p[1], p[2]};
 }
 
 std::string TempPath(const char* name) {
@@ -125,17 +104,17 @@ TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
     std::string path = TempPath("rollpaint_window_test.png");
     std::string error;
     ASSERT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-    Png shot = ReadPng(path);
+    backends::Pixels shot = testing_png::ReadPng(path);
     std::filesystem::remove(path);
     ASSERT_EQ(shot.width, static_cast<int>(backend->ScreenSize().x));
     ASSERT_EQ(shot.height, static_cast<int>(backend->ScreenSize().y));
     int cx = shot.width / 2, cy = shot.height / 2;
     // Two world units at the cubes' tops are a quarter of the screen height on screen.
     int offset = static_cast<int>(2 / (19.5f * std::tan(20 * 3.14159265f / 180)) * cy);
-    Rgb centre = shot.At(cx, cy);
-    Rgb right = shot.At(cx + offset, cy);
-    Rgb above = shot.At(cx, cy - offset);
-    Rgb corner_ = shot.At(20, shot.height - 20);
+    Rgb centre = At(shot, cx, cy);
+    Rgb right = At(shot, cx + offset, cy);
+    Rgb above = At(shot, cx, cy - offset);
+    Rgb corner_ = At(shot, 20, shot.height - 20);
     EXPECT_TRUE(centre.b > 200 && centre.r < 40 && centre.g < 40)
         << centre.r << "," << centre.g << "," << centre.b;
     EXPECT_TRUE(right.r > 150 && right.g < 80 && right.b < 80)
@@ -144,8 +123,8 @@ TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
         << above.r << "," << above.g << "," << above.b;
     EXPECT_TRUE(corner_.r > 240 && corner_.g > 240 && corner_.b < 20);
     // Mirrored positions stay background: +x is right, not left; +z up, not down.
-    EXPECT_GT(shot.At(cx - offset, cy).b, 200);
-    EXPECT_GT(shot.At(cx, cy + offset).b, 200);
+    EXPECT_GT(At(shot, cx - offset, cy).b, 200);
+    EXPECT_GT(At(shot, cx, cy + offset).b, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, WindowDrawTest, ::testing::Values(0, 4));
@@ -187,24 +166,24 @@ TEST_F(WindowTest, LaterFramesLookLikeTheFirst) {
         std::string path = TempPath(name);
         std::string error;
         EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-        Png shot = ReadPng(path);
+        backends::Pixels shot = testing_png::ReadPng(path);
         std::filesystem::remove(path);
         return shot;
     };
     engine::Engine engine(scene, *backend);
     engine.Run(1);
     ASSERT_FALSE(backend->RendererSettled());
-    Png first = shoot("rollpaint_first_frame.png");
+    backends::Pixels first = shoot("rollpaint_first_frame.png");
     // Bounded by frames, not time: each program is taken into use once the driver has it.
     for (int frame = 0; frame < 3000 && !backend->RendererSettled(); ++frame) engine.Run(1);
     ASSERT_TRUE(backend->RendererSettled());
-    Png later = shoot("rollpaint_later_frame.png");
+    backends::Pixels later = shoot("rollpaint_later_frame.png");
 
-    ASSERT_EQ(first.rgb.size(), later.rgb.size());
-    ASSERT_FALSE(first.rgb.empty());
+    ASSERT_EQ(first.data.size(), later.data.size());
+    ASSERT_FALSE(first.data.empty());
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < first.rgb.size(); ++i) {
-        if (std::abs(first.rgb[i] - later.rgb[i]) > 2) ++differing;
+    for (std::size_t i = 0; i < first.data.size(); ++i) {
+        if (std::abs(first.data[i] - later.data[i]) > 2) ++differing;
     }
     EXPECT_EQ(differing, 0u);
 }
@@ -247,7 +226,7 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
         std::string path = TempPath("rollpaint_cache_frame.png");
         std::string error;
         EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-        *firstFrame = ReadPng(path).rgb;
+        *firstFrame = testing_png::ReadPng(path).data;
         fs::remove(path);
         for (int frame = 0; frame < 3000 && !backend->RendererSettled(); ++frame) engine.Run(1);
         EXPECT_TRUE(backend->RendererSettled());
