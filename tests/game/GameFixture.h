@@ -140,6 +140,11 @@ protected:
         for (int i = 0; i < maxFrames && Ball() && Ball()->isMoving; ++i) session->Step();
     }
 
+    // The four swipes that paint every cell of level 1, each waited out.
+    void SolveFirstLevel() {
+        for (engine::Vector2 d : {engine::Vector2{40, 0}, {0, -40}, {-40, 0}, {0, 40}}) Swipe(d);
+    }
+
     // One gesture over the play area made of several move events of delta, one per frame.
     void DragInSteps(engine::Vector2 delta, int moves) {
         engine::GameObject* area = session->Built().Role("playArea");

@@ -102,10 +102,7 @@ TEST_F(ProgressionTest, NextLevelSavesAtOnceAndBuildsTheNextBoardHalfASecondLate
 TEST_F(ProgressionTest, ARestartAfterAWinResumesOnTheNextLevel) {
     Start();
     StartPlaying();
-    for (engine::Vector2 d : {engine::Vector2{40, 0}, {0, -40}, {-40, 0}, {0, 40}}) {
-        session->Drag(d);
-        session->RunFor(0.6);
-    }
+    SolveFirstLevel();
     ASSERT_EQ(EventsNamed("win").size(), 1u);
     session->RunFor(2.5);
 

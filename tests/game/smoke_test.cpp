@@ -12,10 +12,7 @@ using SmokeTest = GameFixture;
 TEST_F(SmokeTest, FirstLevelPlaysToAWin) {
     Start();
     StartPlaying();
-    for (engine::Vector2 d : {engine::Vector2{40, 0}, {0, -40}, {-40, 0}, {0, 40}}) {
-        session->Drag(d);
-        session->RunFor(0.6);
-    }
+    SolveFirstLevel();
     EXPECT_EQ(EventsNamed("win").size(), 1u);
     EXPECT_EQ(EventsNamed("paint").size(), 10u);
     EXPECT_TRUE(game::WinController::Instance()->IsComplete());

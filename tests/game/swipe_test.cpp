@@ -115,7 +115,7 @@ class SwipeBetweenBoards : public GameFixture {};
 TEST_F(SwipeBetweenBoards, IsDroppedWithoutCreatingABall) {
     Start();
     StartPlaying();
-    for (Vector2 d : {Vector2{40, 0}, {0, -40}, {-40, 0}, {0, 40}}) Swipe(d);
+    SolveFirstLevel();
     ASSERT_EQ(EventsNamed("win").size(), 1u);
     for (int i = 0; i < 600 && !session->Press("nextButton"); ++i) session->Step();
     session->Step(3);

@@ -144,7 +144,7 @@ TEST_F(WaveTest, AfterAWinTheRingsCentreOnTheSettledBall) {
 TEST_F(WaveTest, NoCellBouncesOnceTheBoardIsCleared) {
     Start();
     StartPlaying();
-    for (Vector2 d : {Vector2{40, 0}, {0, -40}, {-40, 0}, {0, 40}}) Swipe(d);
+    SolveFirstLevel();
     ASSERT_EQ(EventsNamed("win").size(), 1u);
     GoToNextLevel();
     ASSERT_EQ(EventsNamed("board").size(), 2u) << "the next board stands";
