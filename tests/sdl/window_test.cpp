@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ReadPng.h"
 #include "backends/sdl/SdlBackend.h"
 #include "engine/audio/Audio.h"
@@ -37,8 +39,10 @@ Rgb At(const backends::Pixels& shot, int x, int yFromTop) {
     return {p[0], p[1], p[2]};
 }
 
+// Named for this process: the same tests also run under the e2e wrapper, maybe at the same time.
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 class WindowTest : public ::testing::Test {
