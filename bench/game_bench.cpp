@@ -5,9 +5,9 @@
 
 #include "app/GameSession.h"
 #include "backends/headless/HeadlessBackend.h"
-#include "engine/services/FileAnalytics.h"
+#include "support/MemoryAnalytics.h"
 #include "engine/services/Prefs.h"
-#include "engine/services/TestDevice.h"
+#include "support/TestDevice.h"
 #include "game/core/SaveManager.h"
 #include "game/level/CreateMap.h"
 #include "game/level/LevelController.h"

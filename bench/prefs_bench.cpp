@@ -8,7 +8,7 @@
 
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
-#include "engine/services/SqlitePrefs.h"
+#include "platform/desktop/SqlitePrefs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/services/SqlitePrefs.h"
+#include "platform/desktop/SqlitePrefs.h"
 #include "game/level/LevelGrids.h"
 #include "levels/solver.h"
 

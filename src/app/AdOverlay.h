@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/services/SimulatedAdNetwork.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 #include "engine/ui/Ui.h"
 
 namespace app {

@@ -9,7 +9,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Prefs.h"
-#include "engine/services/SimulatedAdNetwork.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 
 namespace app {
 

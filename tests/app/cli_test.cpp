@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/services/Log.h"
-#include "engine/services/SqlitePrefs.h"
+#include "platform/desktop/SqlitePrefs.h"
 #include "game/level/LevelGrids.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/services/SqlitePrefs.h"
+#include "platform/desktop/SqlitePrefs.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

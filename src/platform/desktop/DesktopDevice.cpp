@@ -1,12 +1,12 @@
-#include "engine/services/DesktopDevice.h"
+#include "platform/desktop/DesktopDevice.h"
 
 #include <cmath>
 #include <ctime>
 #include <utility>
 
 #include "engine/services/CultureTime.h"
-#include "engine/services/SystemLanguage.h"
-#include "engine/services/UrlOpener.h"
+#include "platform/desktop/SystemLanguage.h"
+#include "platform/desktop/UrlOpener.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/services/TestDevice.h"
+#include "support/TestDevice.h"
 
 #include "engine/services/CultureTime.h"
 

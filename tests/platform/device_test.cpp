@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/services/CultureTime.h"
-#include "engine/services/DesktopDevice.h"
+#include "platform/desktop/DesktopDevice.h"
 #include "engine/services/Log.h"
-#include "engine/services/SystemLanguage.h"
-#include "engine/services/TestDevice.h"
-#include "engine/services/UrlOpener.h"
+#include "platform/desktop/SystemLanguage.h"
+#include "support/TestDevice.h"
+#include "platform/desktop/UrlOpener.h"
 
 namespace engine {
 namespace {

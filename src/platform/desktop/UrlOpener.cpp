@@ -1,4 +1,4 @@
-#include "engine/services/UrlOpener.h"
+#include "platform/desktop/UrlOpener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "engine/services/SystemLanguage.h"
+#include "platform/desktop/SystemLanguage.h"
 
 #include <array>
 #include <optional>

@@ -15,7 +15,7 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
-#include "engine/services/SimulatedAdNetwork.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 
 namespace engine {
 namespace {

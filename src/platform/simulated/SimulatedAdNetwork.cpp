@@ -1,4 +1,4 @@
-#include "engine/services/SimulatedAdNetwork.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/services/FileAnalytics.h"
+#include "platform/desktop/FileAnalytics.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

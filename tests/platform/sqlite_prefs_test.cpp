@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/services/Log.h"
-#include "engine/services/SqlitePrefs.h"
+#include "platform/desktop/SqlitePrefs.h"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/FileAnalytics.h"
+#include "platform/desktop/FileAnalytics.h"
 #include "engine/services/Log.h"
 
 namespace engine {
