@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "backends/sdl/Textures.h"
+#include "backends/gles/Textures.h"
 
 namespace testing_png {
 

@@ -2,15 +2,16 @@
 
 #include <cmath>
 
-#include "backends/sdl/Matrix.h"
 #include "backends/sdl/SceneDraw.h"
 #include "engine/core/Scene.h"
+#include "engine/math/Matrix.h"
 #include "engine/render/Render.h"
+#include "engine/render/SceneMatrices.h"
 
 namespace {
 
-using backends::Mat4;
 using backends::SceneFrame;
+using engine::Mat4;
 using engine::Quaternion;
 using engine::Vector3;
 
@@ -94,7 +95,7 @@ TEST_F(SceneDrawTest, WorldMatrixMatchesTheTransformHierarchy) {
     child->GetTransform().localPosition = {-0.5f, 1, 0.25f};
     child->GetTransform().localRotation = Quaternion::Euler(90, 0, 0);
     child->GetTransform().localScale = {1, 20, 1};
-    Mat4 world = backends::WorldMatrix(child->GetTransform());
+    Mat4 world = engine::WorldMatrix(child->GetTransform());
     for (Vector3 p : {Vector3{0, 0, 0}, Vector3{0.5f, -0.5f, 0.5f}, Vector3{-1, 2, 3}}) {
         Vector3 expected = child->GetTransform().TransformPoint(p);
         Vector3 actual = world.TransformPoint(p);
@@ -207,8 +208,8 @@ protected:
 
     std::vector<backends::SpriteInstance> At(double now) {
         std::vector<backends::SpriteInstance> out;
-        backends::AppendBurst(*system, backends::WorldMatrix(object->GetTransform()), now,
-                              {1, 0, 0}, {0, 0, 1}, out);
+        backends::AppendBurst(*system, engine::WorldMatrix(object->GetTransform()), now, {1, 0, 0},
+                              {0, 0, 1}, out);
         return out;
     }
 

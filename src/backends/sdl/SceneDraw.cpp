@@ -6,12 +6,16 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Render.h"
+#include "engine/render/SceneMatrices.h"
 
 namespace backends {
 namespace {
 
 using engine::Color;
+using engine::Mat4;
 using engine::Vector3;
+using engine::ViewMatrix;
+using engine::WorldMatrix;
 
 constexpr float kTwoPi = 6.28318530717959f;
 

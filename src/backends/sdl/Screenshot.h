@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backends/sdl/Textures.h"
+#include "backends/gles/Textures.h"
 
 namespace backends {
 

@@ -14,7 +14,7 @@
 #include <signal.h>
 #include <thread>
 
-#include "backends/sdl/GlRenderer.h"
+#include "backends/gles/GlRenderer.h"
 #include "backends/sdl/Mixer.h"
 #include "backends/sdl/SceneDraw.h"
 #include "backends/sdl/Screenshot.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backends/sdl/Textures.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
 #include "engine/ui/Ui.h"
@@ -16,20 +15,6 @@ constexpr float kPressedDarken = 0.85f;
 constexpr float kMinAlpha = 1.0f / 512;
 
 }  // namespace
-
-std::optional<std::size_t> CoveringQuad(const std::vector<UiQuad>& quads, float width,
-                                        float height) {
-    for (std::size_t i = quads.size(); i-- > 0;) {
-        const UiQuad& q = quads[i];
-        bool covers = q.kind == UiQuadKind::Shape && q.color[3] >= 1.0f && q.softness <= 0 &&
-                      q.radius < 0.5f && q.x <= 0 && q.y <= 0 && q.x + q.width >= width &&
-                      q.y + q.height >= height;
-        if (covers) return i;
-    }
-    return std::nullopt;
-}
-
-int IconSlot(Icon icon, bool crossed) { return static_cast<int>(icon) * 2 + (crossed ? 1 : 0); }
 
 void UiRenderer::Collect(engine::Scene& scene, engine::Vector2 screen, std::vector<UiQuad>& out) {
     out.clear();

@@ -1,4 +1,4 @@
-#include "backends/sdl/Textures.h"
+#include "backends/gles/Textures.h"
 
 #include <algorithm>
 #include <array>
@@ -440,6 +440,18 @@ void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride) {
                 ToByte(0.5f - texels / kIconFieldRange);
         }
     }
+}
+
+int IconSlot(Icon icon, bool crossed) { return static_cast<int>(icon) * 2 + (crossed ? 1 : 0); }
+
+std::vector<std::uint8_t> DrawIconCells(int size) {
+    auto cell = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(kIconSlots) * cell);
+    for (int slot = 0; slot < kIconSlots; ++slot) {
+        RasterIcon({static_cast<Icon>(slot / 2), slot % 2 == 1}, size,
+                   &cells[static_cast<std::size_t>(slot) * cell], size);
+    }
+    return cells;
 }
 
 }  // namespace backends

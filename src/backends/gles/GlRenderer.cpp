@@ -1,4 +1,4 @@
-#include "backends/sdl/GlRenderer.h"
+#include "backends/gles/GlRenderer.h"
 
 #include <GLES3/gl3.h>
 #ifdef __GLIBC__
@@ -10,9 +10,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <span>
+
+#include "backends/gles/Meshes.h"
+#include "backends/gles/Shaders.h"
 
 namespace backends {
 namespace {
@@ -25,10 +26,6 @@ constexpr int kIconColumns = 10;
 constexpr int kIconRows = (kIconSlots + kIconColumns - 1) / kIconColumns;
 constexpr int kAtlasSize = 1024;
 constexpr int kMaxAtlasSize = 2048;
-
-// What a program draws: the general program takes it as a uniform, the draw-kind programs have
-// it built in.
-enum Mode : int { kWalls = 0, kTiles = 1, kBalls = 2, kPillars = 3, kSprites = 4, kUi = 5 };
 
 // Indices of the draw-kind programs; the mesh kinds' come first, equal to their modes.
 enum Pass : int { kSpritePass = 4, kUiShapePass = 5, kUiGlyphPass = 6 };
@@ -58,227 +55,6 @@ constexpr const char* kUniformNames[kUniformCount] = {"uViewProj",  "uMode",  "u
                                                       "uScreen",    "uSkins", "uShade", "uAtlas",
                                                       "uShadeRect", "uBall"};
 
-// --- The program (GLSL ES 3.00) ---
-//
-// Instance attributes i0..i5 mean, by mode:
-//   meshes:    i0-i2 world matrix rows, i3 colour, i4 second colour, i5 extras (skin layer, open
-//              wall sides)
-//   particles: i0 centre + softness, i1 half-axis x + roundness, i2 half-axis y, i3 colour
-//   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, -), i3 uv rectangle
-
-// Shared by both stages, after the version line and the built-in choices: MODE fixes what the
-// program draws (otherwise the uMode uniform says), SHAPE_KIND whether its particles and UI
-// quads are all shapes or all glyphs (otherwise each instance says).
-constexpr const char* kCommon = R"(
-#ifdef MODE
-const int uMode = MODE;
-#else
-uniform int uMode;
-#endif
-#ifdef SHAPE_KIND
-#define IS_SHAPE(kind) (SHAPE_KIND == 0)
-#else
-#define IS_SHAPE(kind) ((kind) < 0.5)
-#endif
-)";
-
-constexpr const char* kVertexShader = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 i0;
-layout(location = 4) in vec4 i1;
-layout(location = 5) in vec4 i2;
-layout(location = 6) in vec4 i3;
-layout(location = 7) in vec4 i4;
-layout(location = 8) in vec4 i5;
-uniform mat4 uViewProj;
-uniform vec2 uScreen;
-uniform vec3 uLight;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec3 vLocal;
-out vec2 vUv;
-// Constant over every triangle drawn (a face, a particle, a quad), so never interpolated.
-flat out vec4 vColor;
-flat out vec3 vColor2;
-out float vBelowTop;
-flat out vec4 vFlat;
-flat out vec4 vSideBias;
-flat out vec4 vCornerBias;
-// A wall's open sides and corners (bits 1, 2, 4, 8: +x, -x, +z, -z; 16, 32, 64, 128: corners
-// +x+z, -x+z, +x-z, -x-z) as offsets added to the distances to them: 0 where the top is
-// bevelled, far enough to never reach the bevel where a wall joins.
-vec4 Bias(int open, ivec4 bits) {
-    return vec4(notEqual(open & bits, ivec4(0))) * -9.0 + 9.0;
-}
-void main() {
-    vNormal = vec3(0.0, 1.0, 0.0);
-    vWorld = vec3(0.0);
-    vLocal = aPos;
-    vUv = aUv;
-    vColor2 = vec3(0.0);
-    vBelowTop = 0.0;
-    vSideBias = vec4(9.0);
-    vCornerBias = vec4(9.0);
-    if (uMode < 4) {
-        vec4 p = vec4(aPos, 1.0);
-        vec3 world = vec3(dot(i0, p), dot(i1, p), dot(i2, p));
-        mat3 m = transpose(mat3(i0.xyz, i1.xyz, i2.xyz));
-        // Inverse transpose of rotation * scale, without inverting a matrix per vertex.
-        vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
-        vNormal = m * (aNormal / s2);
-        vWorld = world;
-        vColor2 = i4.rgb;
-        vBelowTop = (0.5 - aPos.y) * sqrt(s2.y);
-        vFlat = i5;
-        // Every face is flat, so what depends only on its normal is lit here, per vertex,
-        // rather than for every pixel.
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, uLight), 0.0);
-        vec3 base = i3.rgb;
-        if (uMode == 0) {
-            // Walls: sky-lit from above plus the key light from the front. Top edges with no
-            // wall beside them are drawn as a bevel, so joined walls read as one block rather
-            // than a grid of cubes. Light catches the edge of dark walls; on near-white ones it
-            // shows as a soft shade.
-            base *= 0.66 + 0.1 * n.y + 0.3 * ndl;
-            float bright = dot(i3.rgb, vec3(0.3, 0.59, 0.11));
-            vColor2 = bright > 0.8 ? base * 0.9 : mix(base, vec3(1.0), 0.2);
-            int open = n.y > 0.9 ? int(i5.y + 0.5) : 0;
-            vSideBias = Bias(open, ivec4(1, 2, 4, 8));
-            vCornerBias = Bias(open, ivec4(16, 32, 64, 128));
-        } else if (uMode == 1) {
-            base *= 0.97 + 0.03 * ndl;
-        } else if (uMode == 3) {
-            base *= 0.8 + 0.2 * ndl;
-        }
-        vColor = vec4(base, 1.0);
-        gl_Position = uViewProj * vec4(world, 1.0);
-    } else if (uMode == 4) {
-        // A particle: a rounded shape on a quad spanned by two half-axes, in uv units of -1..1.
-        vec2 corner = aPos.xy * 2.0;
-        vLocal = vec3(corner, 0.0);
-        vColor2 = vec3(1.0, 1.0, 0.0);
-        vColor = i3;
-        vFlat = vec4(i1.w, i0.w, 0.0, 0.0);
-        gl_Position = uViewProj * vec4(i0.xyz + i1.xyz * corner.x + i2.xyz * corner.y, 1.0);
-    } else {
-        // A UI quad in pixels; shapes get room around them for antialiasing and blur.
-        float pad = IS_SHAPE(i2.z) ? i2.y + 1.0 : 0.0;
-        vec2 halfSize = i0.zw * 0.5;
-        vec2 pos = i0.xy - vec2(pad) + (aPos.xy + 0.5) * (i0.zw + vec2(2.0 * pad));
-        vLocal = vec3(pos - (i0.xy + halfSize), 0.0);
-        vColor2 = vec3(halfSize, 0.0);
-        vUv = mix(i3.xy, i3.zw, (pos - i0.xy) / max(i0.zw, vec2(1e-4)));
-        vColor = i1;
-        vFlat = i2;
-        // In front of everything: window depth 0.
-        gl_Position = vec4(pos / uScreen * 2.0 - 1.0, -1.0, 1.0);
-    }
-}
-)";
-
-// Kept small on purpose: a software rasteriser's compile time grows with every texture read
-// and loop in here, and it compiles this once per run with a cold cache.
-constexpr const char* kFragmentPrecision = R"(
-precision highp float;
-precision highp int;
-)";
-
-constexpr const char* kFragmentShader = R"(
-precision mediump sampler2DArray;
-uniform vec3 uLight;
-uniform vec3 uEye;
-uniform mediump sampler2DArray uSkins;
-uniform mediump sampler2D uShade;
-uniform mediump sampler2D uAtlas;
-uniform vec4 uShadeRect;
-uniform vec4 uBall;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec3 vLocal;
-in vec2 vUv;
-flat in vec4 vColor;
-flat in vec3 vColor2;
-in float vBelowTop;
-flat in vec4 vFlat;
-flat in vec4 vSideBias;
-flat in vec4 vCornerBias;
-out vec4 fragColor;
-void main() {
-    if (uMode >= 4) {
-        // Particles and UI. Kind 0: a rounded box (radius vFlat.x, blur vFlat.y) in the local
-        // units of vLocal; 1: an icon's distance field; 2: text coverage.
-        float a;
-        if (IS_SHAPE(vFlat.z)) {
-            vec2 halfSize = vColor2.xy;
-            float r = min(vFlat.x, min(halfSize.x, halfSize.y));
-            vec2 q = abs(vLocal.xy) - halfSize + vec2(r);
-            float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-            float aa = max(fwidth(d), 1e-4);
-            a = vFlat.y > 0.0 ? 1.0 - smoothstep(-vFlat.y, vFlat.y, d) : clamp(0.5 - d / aa, 0.0, 1.0);
-        } else {
-            float v = texture(uAtlas, vUv).r;
-            float w = max(fwidth(v) * 0.7, 1e-3);
-            a = vFlat.z < 1.5 ? smoothstep(0.5 - w, 0.5 + w, v) : v;
-        }
-        fragColor = vec4(vColor.rgb, vColor.a * a);
-        return;
-    }
-    vec3 color;
-    if (uMode == 0) {
-        // Walls, lit per vertex: the bevel is the lighter or darker lip within 0.075 of an open
-        // side or corner. A corner's distance is the larger of its two sides' distances.
-        // Distances to the top's four sides: +x, -x, +z, -z.
-        vec4 toSide = vec4(0.5) + vec4(-vLocal.x, vLocal.x, -vLocal.z, vLocal.z);
-        vec4 sides = toSide + vSideBias;
-        vec4 corners = max(toSide.xyxy, toSide.zzww) + vCornerBias;
-        vec4 nearest = min(sides, corners);
-        float edge = min(min(nearest.x, nearest.y), min(nearest.z, nearest.w));
-        float w = max(fwidth(edge), 1e-4);
-        float lip = 1.0 - smoothstep(0.075 - w, 0.075 + w, edge);
-        color = mix(vColor.rgb, vColor2, lip);
-    } else if (uMode == 1) {
-        // Floor: flat and bright, darkened near walls, in their shadow and under the ball.
-        float darken = texture(uShade, (vWorld.xz - uShadeRect.xy) * uShadeRect.zw).r;
-        float ball = 1.0 - smoothstep(0.35, 1.0, length(vWorld.xz - uBall.xy) / uBall.z);
-        color = vColor.rgb * (1.0 - darken) * (1.0 - uBall.w * ball);
-    } else if (uMode == 2) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, uLight), 0.0);
-        vec3 albedo = vColor.rgb;
-        if (vFlat.x >= 0.0) albedo *= texture(uSkins, vec3(vUv, vFlat.x)).rgb;
-        vec3 v = normalize(uEye - vWorld);
-        float shine = max(dot(n, normalize(uLight + v)), 0.0);
-        shine *= shine;
-        shine *= shine;
-        shine *= shine;
-        shine *= shine;
-        shine *= shine;
-        shine *= shine;  // ^64: a small, sharp highlight
-        float rim = 1.0 - max(dot(n, v), 0.0);
-        color = albedo * (0.5 + 0.58 * ndl) + vec3(0.5 * shine + 0.1 * rim * rim * rim);
-    } else {
-        // Base blocks fade into the background colour as they go down.
-        float t = smoothstep(0.0, 5.0, vBelowTop);
-        color = mix(vColor.rgb, vColor2, t);
-    }
-    fragColor = vec4(color, 1.0);
-}
-)";
-
-// The source of one stage: mode < 0 builds the general program, which draws everything.
-std::string ShaderSource(bool fragment, int mode, int shapeKind) {
-    std::string source = "#version 300 es\n";
-    if (mode >= 0) source += "#define MODE " + std::to_string(mode) + "\n";
-    if (shapeKind >= 0) source += "#define SHAPE_KIND " + std::to_string(shapeKind) + "\n";
-    if (fragment) source += kFragmentPrecision;
-    source += kCommon;
-    source += fragment ? kFragmentShader : kVertexShader;
-    return source;
-}
-
 // Starts compiling and linking a program from source; FinishProgram reads the outcome. With
 // parallel compilation the driver does the work on its own threads until then.
 unsigned CompileProgram(int mode, int shapeKind, bool retrievable) {
@@ -293,19 +69,14 @@ unsigned CompileProgram(int mode, int shapeKind, bool retrievable) {
         // Flagged for deletion; it goes with the program.
         glDeleteShader(shader);
     }
+#ifdef ROLLPAINT_GLES_PROGRAM_BINARIES
     if (retrievable) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#else
+    (void)retrievable;
+#endif
     glLinkProgram(program);
     return program;
 }
-
-// FNV-1a, for naming cached programs.
-std::uint64_t Hash(std::uint64_t hash, const std::string& text) {
-    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-    return (hash ^ 0xff) * 1099511628211ull;
-}
-
-// A cached program's file starts with this, then the driver's binary format, then the binary.
-constexpr char kCacheMagic[4] = {'R', 'P', 'G', 'L'};
 
 std::string ProgramLog(unsigned program) {
     std::string log;
@@ -345,68 +116,6 @@ void PointInstances(std::size_t first) {
     }
 }
 
-// Vertex layout of the meshes: position, normal, uv.
-constexpr int kVertexFloats = 8;
-
-// A unit box; without its top and bottom it is the base blocks' tube, whose ends are never seen.
-void BoxMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx, bool ends) {
-    struct Face {
-        float n[3], u[3], w[3];
-    };
-    // Tangents chosen so cross(u, w) = n: counter-clockwise from outside in a right-handed frame.
-    const Face faces[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-    };
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < (ends ? 6 : 4); ++i) {
-        const Face& f = faces[i];
-        auto base = static_cast<std::uint16_t>(v.size() / kVertexFloats);
-        for (const auto& c : corners) {
-            for (int k = 0; k < 3; ++k)
-                v.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.w[k]));
-            for (int k = 0; k < 3; ++k) v.push_back(f.n[k]);
-            v.push_back(0.5f * (c[0] + 1));
-            v.push_back(0.5f * (c[1] + 1));
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(static_cast<std::uint16_t>(base + k));
-    }
-}
-
-void TileMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
-    // A quad in the local x-y plane whose face looks along local -z.
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (const auto& c : corners) {
-        v.insert(v.end(), {c[0], c[1], 0, 0, 0, -1, c[0] + 0.5f, c[1] + 0.5f});
-    }
-    idx = {0, 2, 1, 0, 3, 2};
-}
-
-void SphereMesh(std::vector<float>& v, std::vector<std::uint16_t>& idx) {
-    // Smooth to a fraction of a pixel at the sizes the ball is seen; every vertex costs time on a
-    // software rasteriser.
-    constexpr int kRings = 16, kSegments = 32;
-    constexpr float kPi = 3.14159265358979f;
-    for (int i = 0; i <= kRings; ++i) {
-        float lat = (static_cast<float>(i) / kRings - 0.5f) * kPi;
-        for (int j = 0; j <= kSegments; ++j) {
-            float lon = static_cast<float>(j) / kSegments * 2 * kPi;
-            float x = std::cos(lat) * std::cos(lon), y = std::sin(lat),
-                  z = std::cos(lat) * std::sin(lon);
-            v.insert(v.end(), {0.5f * x, 0.5f * y, 0.5f * z, x, y, z,
-                               static_cast<float>(j) / kSegments, static_cast<float>(i) / kRings});
-        }
-    }
-    auto at = [](int i, int j) { return static_cast<std::uint16_t>(i * (kSegments + 1) + j); };
-    for (int i = 0; i < kRings; ++i) {
-        for (int j = 0; j < kSegments; ++j) {
-            idx.insert(idx.end(), {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j),
-                                   at(i + 1, j + 1), at(i, j + 1)});
-        }
-    }
-}
-
 void SetSampling(GLenum target, GLint minFilter, GLint wrapS) {
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -441,8 +150,9 @@ std::string GlRenderer::Description() const {
            (samples_ > 0 ? std::to_string(samples_) + "x MSAA" : "no MSAA");
 }
 
-void GlRenderer::BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices,
-                           const std::vector<std::uint16_t>& indices) {
+void GlRenderer::BuildMesh(MeshBuffers& mesh, const MeshData& data) {
+    const std::vector<float>& vertices = data.vertices;
+    const std::vector<std::uint16_t>& indices = data.indices;
     glGenVertexArrays(1, &mesh.vao);
     glBindVertexArray(mesh.vao);
     glGenBuffers(1, &mesh.vertices);
@@ -475,14 +185,7 @@ void GlRenderer::BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices
     glBindVertexArray(0);
 }
 
-std::vector<std::uint8_t> GlRenderer::DrawIcons() {
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(kIconSlots) * kIconCell * kIconCell);
-    for (int slot = 0; slot < kIconSlots; ++slot) {
-        RasterIcon({static_cast<Icon>(slot / 2), slot % 2 == 1}, kIconCell,
-                   &cells[static_cast<std::size_t>(slot) * kIconCell * kIconCell], kIconCell);
-    }
-    return cells;
-}
+std::vector<std::uint8_t> GlRenderer::DrawIcons() { return DrawIconCells(kIconCell); }
 
 bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
                       std::filesystem::path shaderCacheDir, std::string* error) {
@@ -512,9 +215,13 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
             parallelCompile_ = true;
         }
     }
+#ifdef ROLLPAINT_GLES_PROGRAM_BINARIES
     GLint binaryFormats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
-    if (binaryFormats > 0) shaderCacheDir_ = std::move(shaderCacheDir);
+    if (binaryFormats > 0) programCache_ = ProgramCache(std::move(shaderCacheDir));
+#else
+    (void)shaderCacheDir;
+#endif
     driver_ = renderer + "|" + version;
     StartProgram(general_, -1, -1);
     if (!general_.cached) {
@@ -526,24 +233,13 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
 #endif
     }
 
-    std::vector<float> v;
-    std::vector<std::uint16_t> idx;
-    BoxMesh(v, idx, true);
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Cube)], v, idx);
-    v.clear();
-    idx.clear();
-    BoxMesh(v, idx, false);
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Pillar)], v, idx);
-    v.clear();
-    idx.clear();
-    TileMesh(v, idx);
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Tile)], v, idx);
-    BuildMesh(particles_, v, idx);
-    BuildMesh(uiQuads_, v, idx);
-    v.clear();
-    idx.clear();
-    SphereMesh(v, idx);
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Sphere)], v, idx);
+    BuildMesh(meshes_[static_cast<int>(MeshKind::Cube)], BoxMesh(true));
+    BuildMesh(meshes_[static_cast<int>(MeshKind::Pillar)], BoxMesh(false));
+    MeshData quad = TileMesh();
+    BuildMesh(meshes_[static_cast<int>(MeshKind::Tile)], quad);
+    BuildMesh(particles_, quad);
+    BuildMesh(uiQuads_, quad);
+    BuildMesh(meshes_[static_cast<int>(MeshKind::Sphere)], SphereMesh());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -565,32 +261,20 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
 }
 
 void GlRenderer::StartProgram(Program& program, int mode, int shapeKind) {
-    program.key =
-        Hash(Hash(Hash(14695981039346656037ull, driver_), ShaderSource(false, mode, shapeKind)),
-             ShaderSource(true, mode, shapeKind));
+    program.key = ProgramCache::Key(driver_, ShaderSource(false, mode, shapeKind),
+                                    ShaderSource(true, mode, shapeKind));
     program.state = Program::State::Building;
     program.cached = LoadCachedProgram(program);
-    if (!program.cached) program.id = CompileProgram(mode, shapeKind, !shaderCacheDir_.empty());
+    if (!program.cached) program.id = CompileProgram(mode, shapeKind, programCache_.Enabled());
 }
 
-std::filesystem::path GlRenderer::CachedProgramFile(const Program& program) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(program.key));
-    return shaderCacheDir_ / name;
-}
-
+#ifdef ROLLPAINT_GLES_PROGRAM_BINARIES
 bool GlRenderer::LoadCachedProgram(Program& program) {
-    if (shaderCacheDir_.empty()) return false;
-    std::ifstream in(CachedProgramFile(program), std::ios::binary);
-    std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
-    constexpr std::size_t kHeader = sizeof kCacheMagic + sizeof(GLenum);
-    if (bytes.size() <= kHeader || std::memcmp(bytes.data(), kCacheMagic, sizeof kCacheMagic))
-        return false;
-    GLenum format = 0;
-    std::memcpy(&format, bytes.data() + sizeof kCacheMagic, sizeof format);
+    std::optional<ProgramCache::Binary> binary = programCache_.Load(program.key);
+    if (!binary) return false;
     unsigned id = glCreateProgram();
-    glProgramBinary(id, format, bytes.data() + kHeader,
-                    static_cast<GLsizei>(bytes.size() - kHeader));
+    glProgramBinary(id, binary->format, binary->bytes.data(),
+                    static_cast<GLsizei>(binary->bytes.size()));
     // A binary of another driver version (or a damaged file) is refused here; then the program
     // is compiled from source and the file replaced.
     GLint linked = 0;
@@ -604,31 +288,24 @@ bool GlRenderer::LoadCachedProgram(Program& program) {
 }
 
 void GlRenderer::SaveCachedProgram(const Program& program) {
-    if (shaderCacheDir_.empty() || program.cached) return;
+    if (!programCache_.Enabled() || program.cached) return;
     GLint length = 0;
     glGetProgramiv(program.id, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0) return;
-    std::vector<char> blob(static_cast<std::size_t>(length));
+    ProgramCache::Binary binary;
+    binary.bytes.resize(static_cast<std::size_t>(length));
     GLenum format = 0;
     GLsizei written = 0;
-    glGetProgramBinary(program.id, length, &written, &format, blob.data());
+    glGetProgramBinary(program.id, length, &written, &format, binary.bytes.data());
     if (glGetError() != GL_NO_ERROR || written <= 0) return;
-    // Written aside and renamed into place, so a reader never sees half a file. The cache is a
-    // convenience: when it cannot be written, the next start compiles again.
-    std::error_code ec;
-    std::filesystem::create_directories(shaderCacheDir_, ec);
-    std::filesystem::path file = CachedProgramFile(program);
-    std::filesystem::path partial = file;
-    partial += ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(kCacheMagic, sizeof kCacheMagic);
-        out.write(reinterpret_cast<const char*>(&format), sizeof format);
-        out.write(blob.data(), written);
-        if (!out) return;
-    }
-    std::filesystem::rename(partial, file, ec);
+    binary.format = format;
+    binary.bytes.resize(static_cast<std::size_t>(written));
+    programCache_.Save(program.key, binary);
 }
+#else
+bool GlRenderer::LoadCachedProgram(Program&) { return false; }
+void GlRenderer::SaveCachedProgram(const Program&) {}
+#endif
 
 bool GlRenderer::FinishProgram(Program& program) {
     if (program.state != Program::State::Building) return program.state == Program::State::Ready;
@@ -811,16 +488,14 @@ void GlRenderer::AllocateSkins(int layers) {
     int levels = 1 + static_cast<int>(std::floor(std::log2(kSkinWidth)));
     glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, kSkinWidth, kSkinHeight, layers);
     SetSampling(GL_TEXTURE_2D_ARRAY, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
-    skinLayers_ = layers;
-    skinNames_.resize(static_cast<std::size_t>(layers));
-    skinUsed_.resize(static_cast<std::size_t>(layers), 0);
+    textureLayers_ = layers;
     for (int i = 0; i < layers; ++i) {
-        if (!skinNames_[static_cast<std::size_t>(i)].empty()) UploadSkin(i);
+        if (!skinLayers_.NameOf(i).empty()) UploadSkin(i);
     }
 }
 
 void GlRenderer::UploadSkin(int layer) {
-    Pixels skin = MakeSkin(skinNames_[static_cast<std::size_t>(layer)], kSkinWidth, kSkinHeight);
+    Pixels skin = MakeSkin(skinLayers_.NameOf(layer), kSkinWidth, kSkinHeight);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
     // Mipmaps made here: the driver's own generation is a slow first-use path on software
@@ -834,32 +509,20 @@ void GlRenderer::UploadSkin(int layer) {
 }
 
 void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres) {
-    ++frameCounter_;
+    skinLayers_.BeginFrame();
     for (std::size_t i = 0; i < spheres.size(); ++i) {
         const std::string& name = scene.sphereSkins[i];
         if (name.empty()) {
             spheres[i].extra[0] = -1;
             continue;
         }
-        auto found = std::find(skinNames_.begin(), skinNames_.end(), name);
-        int layer = static_cast<int>(found - skinNames_.begin());
-        if (found == skinNames_.end()) {
-            // Reuse the layer idle longest, or grow the array when every layer is in use now.
-            layer = -1;
-            for (int l = 0; l < skinLayers_; ++l) {
-                auto used = skinUsed_[static_cast<std::size_t>(l)];
-                if (used == frameCounter_) continue;
-                if (layer < 0 || used < skinUsed_[static_cast<std::size_t>(layer)]) layer = l;
-            }
-            if (layer < 0) {
-                layer = skinLayers_;
-                AllocateSkins(skinLayers_ * 2);
-            }
-            skinNames_[static_cast<std::size_t>(layer)] = name;
-            UploadSkin(layer);
+        SkinLayers::Slot slot = skinLayers_.Acquire(name);
+        if (skinLayers_.Layers() != textureLayers_) {
+            AllocateSkins(skinLayers_.Layers());
+        } else if (slot.fresh) {
+            UploadSkin(slot.layer);
         }
-        skinUsed_[static_cast<std::size_t>(layer)] = frameCounter_;
-        spheres[i].extra[0] = static_cast<float>(layer);
+        spheres[i].extra[0] = static_cast<float>(slot.layer);
     }
 }
 
@@ -935,8 +598,7 @@ void GlRenderer::AllocateAtlas(int size) {
     SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     atlasSize_ = size;
     iconsPlaced_ = false;
-    shelves_.clear();
-    shelfTop_ = kIconRows * kIconCell;
+    textPacker_.Reset(size, kIconRows * kIconCell);
     ++atlasGeneration_;
 }
 
@@ -959,25 +621,11 @@ void GlRenderer::EnsureIcons() {
 bool GlRenderer::PlaceText(TextImage& text) {
     if (text.atlasGeneration == atlasGeneration_) return true;
     // A texel of clear space around each text keeps filtering from reaching its neighbours.
-    int w = text.width + 2, h = text.height + 2;
-    if (w > atlasSize_) return false;
-    Shelf* shelf = nullptr;
-    for (Shelf& s : shelves_) {
-        if (s.height >= h && s.height <= h + h / 3 + 2 && s.x + w <= atlasSize_) {
-            shelf = &s;
-            break;
-        }
-    }
-    if (!shelf) {
-        if (shelfTop_ + h > atlasSize_) return false;
-        shelves_.push_back({shelfTop_, h, 0});
-        shelfTop_ += h;
-        shelf = &shelves_.back();
-    }
-    text.atlasX = shelf->x + 1;
-    text.atlasY = shelf->y + 1;
+    std::optional<ShelfPacker::Spot> spot = textPacker_.Place(text.width + 2, text.height + 2);
+    if (!spot) return false;
+    text.atlasX = spot->x + 1;
+    text.atlasY = spot->y + 1;
     text.atlasGeneration = atlasGeneration_;
-    shelf->x += w;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, text.atlasX, text.atlasY, text.width, text.height, GL_RED,
@@ -997,8 +645,7 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     if (!PlaceTexts(ui)) {
         // Full: start the shelves again with only this frame's texts, in a larger atlas if
         // even they do not fit.
-        shelves_.clear();
-        shelfTop_ = kIconRows * kIconCell;
+        textPacker_.Reset(atlasSize_, kIconRows * kIconCell);
         ++atlasGeneration_;
         while (!PlaceTexts(ui) && atlasSize_ < kMaxAtlasSize) AllocateAtlas(atlasSize_ * 2);
     }

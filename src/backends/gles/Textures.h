@@ -68,5 +68,11 @@ float IconDistance(IconSprite sprite, engine::Vector2 p);
 // bytes): 128 is the outline, larger inside; kIconFieldRange cell texels span from 0 to 255.
 inline constexpr float kIconFieldRange = 16.0f;
 void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride);
+// Every icon slot (see IconSlot) rastered into its own size x size cell, one after another.
+std::vector<std::uint8_t> DrawIconCells(int size);
+
+// Atlas slot of an icon: plain and crossed-out versions side by side.
+int IconSlot(Icon icon, bool crossed);
+inline constexpr int kIconSlots = kIconCount * 2;
 
 }  // namespace backends

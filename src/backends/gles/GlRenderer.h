@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/SceneDraw.h"
-#include "backends/sdl/Textures.h"
-#include "backends/sdl/UiRenderer.h"
+#include "backends/gles/DrawList.h"
+#include "backends/gles/Meshes.h"
+#include "backends/gles/ProgramCache.h"
+#include "backends/gles/ShelfPacker.h"
+#include "backends/gles/SkinLayers.h"
+#include "backends/gles/Textures.h"
 
 namespace backends {
 
-// The only code that talks to OpenGL ES 3.0.
+// The only code that talks to OpenGL ES 3.0 (and so WebGL 2): it keeps to the 3.0 core, plus
+// program binaries kept on disk where ROLLPAINT_GLES_PROGRAM_BINARIES is defined and the driver
+// offers them, and parallel compilation where the driver has it.
 //
 // A software rasteriser compiles machine code for every distinct combination of program, vertex
 // layout, render state and texture shapes it meets, at about a tenth of a second each with a cold
@@ -75,9 +80,6 @@ private:
     // One record of the shared instance layout: six vec4s, read as a mesh instance, a particle
     // or a UI quad depending on the draw.
     using InstanceRecord = std::array<float, 24>;
-    struct Shelf {
-        int y, height, x;
-    };
     struct Program {
         enum class State { Unbuilt, Building, Ready, Failed };
         unsigned id = 0;
@@ -98,7 +100,6 @@ private:
     };
 
     void StartProgram(Program& program, int mode, int shapeKind);
-    std::filesystem::path CachedProgramFile(const Program& program) const;
     bool LoadCachedProgram(Program& program);
     void SaveCachedProgram(const Program& program);
     bool FinishProgram(Program& program);
@@ -115,8 +116,7 @@ private:
     void DrawUi(std::span<const UiQuad> ui);
     void Upload(MeshBuffers& mesh, const void* data, std::size_t count);
     void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
-    void BuildMesh(MeshBuffers& mesh, const std::vector<float>& vertices,
-                   const std::vector<std::uint16_t>& indices);
+    void BuildMesh(MeshBuffers& mesh, const MeshData& data);
     void AllocateSkins(int layers);
     void UploadSkin(int layer);
     void UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres);
@@ -133,8 +133,8 @@ private:
     int viewWidth_ = 1, viewHeight_ = 1;
 
     bool parallelCompile_ = false;
-    std::filesystem::path shaderCacheDir_;  // empty when the driver cannot hand out binaries
-    std::string driver_;                    // renderer and version: binaries are only theirs
+    ProgramCache programCache_{{}};  // keeps nothing when the driver cannot hand out binaries
+    std::string driver_;             // renderer and version: binaries are only theirs
     Program general_;
     std::array<Program, kPasses> passes_{};
     int nextPass_ = 0;  // the draw-kind program to take into use next
@@ -147,10 +147,8 @@ private:
 
     // Ball skins live in one texture array so every sphere is still a single draw.
     unsigned skins_ = 0;
-    int skinLayers_ = 0;
-    std::vector<std::string> skinNames_;
-    std::vector<std::uint64_t> skinUsed_;
-    std::uint64_t frameCounter_ = 0;
+    int textureLayers_ = 0;  // layers the texture array has now
+    SkinLayers skinLayers_{2};
 
     unsigned wallShade_ = 0;
     std::uint64_t wallShadeKey_ = 0;
@@ -162,8 +160,7 @@ private:
     int atlasSize_ = 0;
     bool iconsPlaced_ = false;
     std::future<std::vector<std::uint8_t>> iconsDrawing_;
-    std::vector<Shelf> shelves_;
-    int shelfTop_ = 0;
+    ShelfPacker textPacker_;
     std::uint64_t atlasGeneration_ = 1;
 };
 

@@ -1,11 +1,8 @@
-#include "backends/sdl/Matrix.h"
+#include "engine/math/Matrix.h"
 
 #include <cmath>
 
-namespace backends {
-
-using engine::Quaternion;
-using engine::Vector3;
+namespace engine {
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
@@ -96,25 +93,4 @@ Mat4 Mat4::Perspective(float verticalFovDegrees, float aspect, float nearPlane, 
     return r;
 }
 
-Mat4 Mat4::Ortho(float width, float height) {
-    Mat4 r;
-    r.At(0, 0) = 2 / width;
-    r.At(1, 1) = 2 / height;
-    r.At(2, 2) = -1;
-    r.At(0, 3) = -1;
-    r.At(1, 3) = -1;
-    return r;
-}
-
-Mat4 WorldMatrix(const engine::Transform& transform) {
-    Mat4 local = Mat4::Trs(transform.localPosition, transform.localRotation, transform.localScale);
-    const engine::Transform* parent = transform.Parent();
-    return parent ? WorldMatrix(*parent) * local : local;
-}
-
-Mat4 ViewMatrix(const engine::Transform& camera) {
-    Mat4 inverseRotation = Mat4::Rotation(camera.Rotation().Inverse());
-    return inverseRotation * Mat4::Translation(-camera.Position());
-}
-
-}  // namespace backends
+}  // namespace engine

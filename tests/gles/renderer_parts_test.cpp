@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "backends/gles/Meshes.h"
+#include "backends/gles/ProgramCache.h"
+#include "backends/gles/Shaders.h"
+#include "backends/gles/ShelfPacker.h"
+#include "backends/gles/SkinLayers.h"
+
+namespace {
+
+using backends::MeshData;
+
+// Every index names a vertex, and every triangle's winding agrees with its vertices' normals:
+// counter-clockwise from outside in a right-handed frame.
+void ExpectWellFormed(const MeshData& mesh, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(mesh.vertices.size() % backends::kVertexFloats, 0u);
+    std::size_t count = mesh.vertices.size() / backends::kVertexFloats;
+    ASSERT_EQ(mesh.indices.size() % 3, 0u);
+    auto at = [&](std::size_t v, int k) { return mesh.vertices[v * backends::kVertexFloats + k]; };
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+        std::size_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+        ASSERT_LT(std::max({a, b, c}), count);
+        float e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) {
+            e1[k] = at(b, k) - at(a, k);
+            e2[k] = at(c, k) - at(a, k);
+        }
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                      e1[0] * e2[1] - e1[1] * e2[0]};
+        float dot = n[0] * at(a, 3) + n[1] * at(a, 4) + n[2] * at(a, 5);
+        float area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (area > 1e-6f) {
+            EXPECT_GT(dot, 0) << "triangle " << t / 3;
+        }
+    }
+}
+
+TEST(Meshes, AreWellFormedAndSized) {
+    MeshData box = backends::BoxMesh(true), tube = backends::BoxMesh(false);
+    MeshData tile = backends::TileMesh(), sphere = backends::SphereMesh();
+    ExpectWellFormed(box, "box");
+    ExpectWellFormed(tube, "tube");
+    ExpectWellFormed(tile, "tile");
+    ExpectWellFormed(sphere, "sphere");
+    EXPECT_EQ(box.indices.size(), 36u);
+    EXPECT_EQ(tube.indices.size(), 24u);  // no top or bottom
+    EXPECT_EQ(tile.indices.size(), 6u);
+    for (std::size_t v = 0; v < sphere.vertices.size(); v += backends::kVertexFloats) {
+        float x = sphere.vertices[v], y = sphere.vertices[v + 1], z = sphere.vertices[v + 2];
+        EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 0.5f, 1e-5f);
+    }
+}
+
+TEST(ShaderSource, BuildsInTheChoicesItIsGiven) {
+    std::string general = backends::ShaderSource(false, -1, -1);
+    std::string walls = backends::ShaderSource(true, backends::kWalls, -1);
+    std::string glyphs = backends::ShaderSource(true, backends::kUi, 1);
+    for (const std::string* source : {&general, &walls, &glyphs})
+        EXPECT_EQ(source->rfind("#version 300 es\n", 0), 0u);
+    EXPECT_EQ(general.find("#define MODE"), std::string::npos);
+    EXPECT_NE(walls.find("#define MODE 0\n"), std::string::npos);
+    EXPECT_NE(glyphs.find("#define SHAPE_KIND 1\n"), std::string::npos);
+    EXPECT_NE(walls.find("precision highp float"), std::string::npos);
+    EXPECT_EQ(general.find("precision highp float"), std::string::npos);
+}
+
+TEST(ShelfPacker, FillsShelvesOfLikeHeightsAndRefusesWhatDoesNotFit) {
+    backends::ShelfPacker packer;
+    packer.Reset(100, 10);
+    auto a = packer.Place(40, 20), b = packer.Place(40, 18), c = packer.Place(40, 20);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->x, 0);
+    EXPECT_EQ(a->y, 10);  // the first shelf stands on the floor
+    EXPECT_EQ(b->x, 40);  // a little lower fits the same shelf
+    EXPECT_EQ(b->y, 10);
+    EXPECT_EQ(c->x, 0);  // that shelf is full: a new one above
+    EXPECT_EQ(c->y, 30);
+    auto small = packer.Place(10, 5);  // too low for either shelf without waste
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->y, 50);
+    EXPECT_FALSE(packer.Place(101, 1));  // wider than the square
+    EXPECT_FALSE(packer.Place(10, 50));  // above the top
+    packer.Reset(100, 0);
+    auto again = packer.Place(10, 50);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->y, 0);
+}
+
+TEST(SkinLayers, KeepsSkinsInUseTakesTheIdlestLayerAndGrowsWhenAllAreInUse) {
+    backends::SkinLayers layers(2);
+    layers.BeginFrame();
+    auto a = layers.Acquire("a");
+    auto b = layers.Acquire("b");
+    EXPECT_TRUE(a.fresh && b.fresh);
+    EXPECT_NE(a.layer, b.layer);
+    auto aAgain = layers.Acquire("a");
+    EXPECT_FALSE(aAgain.fresh);
+    EXPECT_EQ(aAgain.layer, a.layer);
+    // Both layers are in use this frame: a third skin doubles the array.
+    auto c = layers.Acquire("c");
+    EXPECT_EQ(layers.Layers(), 4);
+    EXPECT_EQ(c.layer, 2);
+    EXPECT_EQ(layers.NameOf(a.layer), "a");
+
+    layers.BeginFrame();
+    layers.Acquire("c");
+    layers.Acquire("a");
+    // "b" and the empty layer are free; the empty one has been idle longest.
+    auto d = layers.Acquire("d");
+    EXPECT_EQ(d.layer, 3);
+    auto e = layers.Acquire("e");
+    EXPECT_EQ(e.layer, b.layer);
+    EXPECT_TRUE(e.fresh);
+    EXPECT_EQ(layers.Layers(), 4);
+}
+
+class ProgramCacheTest : public testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("rollpaint_program_cache_" + std::to_string(getpid()));
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(ProgramCacheTest, KeepsBinariesUnderKeysOfDriverAndSources) {
+    using backends::ProgramCache;
+    EXPECT_NE(ProgramCache::Key("gpu|1", "v", "f"), ProgramCache::Key("gpu|2", "v", "f"));
+    EXPECT_NE(ProgramCache::Key("d", "vf", ""), ProgramCache::Key("d", "v", "f"));
+    EXPECT_EQ(ProgramCache::Key("d", "v", "f"), ProgramCache::Key("d", "v", "f"));
+
+    ProgramCache cache(dir);
+    ProgramCache::Binary binary{0x8741, {'a', 'b', 'c'}};
+    EXPECT_FALSE(cache.Load(7));
+    cache.Save(7, binary);
+    auto loaded = cache.Load(7);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->format, binary.format);
+    EXPECT_EQ(loaded->bytes, binary.bytes);
+    EXPECT_FALSE(cache.Load(8));
+
+    ProgramCache none{{}};
+    EXPECT_FALSE(none.Enabled());
+    none.Save(7, binary);
+    EXPECT_FALSE(none.Load(7));
+}
+
+TEST_F(ProgramCacheTest, RefusesFilesThatAreNoCachedProgram) {
+    using backends::ProgramCache;
+    std::vector<char> good = ProgramCache::Encode({5, {'x'}});
+    ASSERT_TRUE(ProgramCache::Decode(good));
+    std::vector<char> wrongMagic = good;
+    wrongMagic[0] = 'X';
+    std::vector<char> headerOnly(good.begin(), good.end() - 1);
+    for (const std::vector<char>& bad : {wrongMagic, headerOnly, std::vector<char>{}})
+        EXPECT_FALSE(ProgramCache::Decode(bad));
+}
+
+}  // namespace
