@@ -5,9 +5,7 @@
 
 #include "app/GameSession.h"
 #include "backends/headless/HeadlessBackend.h"
-#include "support/MemoryAnalytics.h"
 #include "engine/services/Prefs.h"
-#include "support/TestDevice.h"
 #include "game/core/SaveManager.h"
 #include "game/level/CreateMap.h"
 #include "game/level/LevelController.h"
@@ -15,6 +13,8 @@
 #include "game/play/Instruments.h"
 #include "game/play/PlayerMove.h"
 #include "game/play/WinController.h"
+#include "support/MemoryAnalytics.h"
+#include "support/TestDevice.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/desktop/SqlitePrefs.h"
 #include "game/level/LevelGrids.h"
 #include "levels/solver.h"
+#include "platform/desktop/SqlitePrefs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "platform/simulated/SimulatedAdNetwork.h"
 #include "engine/ui/Ui.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
 
 namespace app {
 

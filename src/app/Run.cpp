@@ -13,13 +13,13 @@
 #include "app/Script.h"
 #include "app/Tracing.h"
 #include "backends/headless/HeadlessBackend.h"
-#include "platform/desktop/DesktopDevice.h"
-#include "platform/desktop/FileAnalytics.h"
 #include "engine/services/Log.h"
-#include "platform/desktop/SqlitePrefs.h"
-#include "platform/desktop/SystemLanguage.h"
 #include "engine/services/Trace.h"
 #include "game/level/LevelGrids.h"
+#include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/FileAnalytics.h"
+#include "platform/desktop/SqlitePrefs.h"
+#include "platform/desktop/SystemLanguage.h"
 #ifdef ROLLPAINT_HAS_SDL
 #include "backends/sdl/SdlBackend.h"
 #endif

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/services/Log.h"
-#include "platform/desktop/SqlitePrefs.h"
 #include "game/level/LevelGrids.h"
+#include "platform/desktop/SqlitePrefs.h"
 
 namespace {
 

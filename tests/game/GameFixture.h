@@ -13,16 +13,16 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
-#include "support/MemoryAnalytics.h"
 #include "engine/services/Log.h"
 #include "engine/services/Prefs.h"
 #include "engine/services/Services.h"
-#include "platform/simulated/SimulatedAdNetwork.h"
-#include "support/TestDevice.h"
 #include "engine/services/Trace.h"
 #include "game/core/SaveManager.h"
 #include "game/level/CreateMap.h"
 #include "game/play/PlayerMove.h"
+#include "platform/simulated/SimulatedAdNetwork.h"
+#include "support/MemoryAnalytics.h"
+#include "support/TestDevice.h"
 
 struct GameStartOptions {
     bool ads = false;  // a simulated ad network instead of none

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/FileAnalytics.h"
 #include "engine/services/Log.h"
+#include "platform/desktop/FileAnalytics.h"
 
 namespace engine {
 namespace {

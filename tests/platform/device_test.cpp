@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/services/CultureTime.h"
-#include "platform/desktop/DesktopDevice.h"
 #include "engine/services/Log.h"
+#include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/SystemLanguage.h"
-#include "support/TestDevice.h"
 #include "platform/desktop/UrlOpener.h"
+#include "support/TestDevice.h"
 
 namespace engine {
 namespace {
