@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/ContentLoader.h"
 #include "app/GameSession.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "engine/services/Prefs.h"

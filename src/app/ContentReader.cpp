@@ -1,6 +1,8 @@
 #include "app/ContentReader.h"
 
 #include <cmath>
+#include <cstdint>
+#include <sstream>
 
 namespace app {
 namespace {
@@ -12,7 +14,18 @@ int HexDigit(char c) {
     return -1;
 }
 
+std::string NumberText(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 }  // namespace
+
+std::string Range::Describe() const {
+    if (minExcluded) return "greater than " + NumberText(min) + " and at most " + NumberText(max);
+    return "from " + NumberText(min) + " to " + NumberText(max);
+}
 
 std::optional<engine::Color> ParseHexColor(const std::string& text) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
@@ -79,23 +92,33 @@ std::string ContentReader::String(const std::string& key, const std::string& fal
     return Has(key) ? String(key) : fallback;
 }
 
-double ContentReader::Number(const std::string& key) const {
-    const nlohmann::json& f = Field(key);
-    if (!f.is_number() || !std::isfinite(f.get<double>())) Fail(key, "must be a finite number");
-    return f.get<double>();
+float ContentReader::Number(const std::string& key, const nlohmann::json& value,
+                            Range range) const {
+    if (!value.is_number()) Fail(key, "must be a number");
+    double v = value.get<double>();
+    if (!std::isfinite(v) || !range.Holds(v)) Fail(key, "must be a number " + range.Describe());
+    return static_cast<float>(v);
 }
 
-double ContentReader::Number(const std::string& key, double fallback) const {
-    return Has(key) ? Number(key) : fallback;
+float ContentReader::Float(const std::string& key, Range range) const {
+    return Number(key, Field(key), range);
 }
 
-int ContentReader::Int(const std::string& key, int fallback) const {
+float ContentReader::Float(const std::string& key, float fallback, Range range) const {
+    return Has(key) ? Float(key, range) : fallback;
+}
+
+int ContentReader::Int(const std::string& key, int fallback, int min, int max) const {
     if (!Has(key)) return fallback;
     const nlohmann::json& f = Field(key);
     if (!f.is_number_integer()) Fail(key, "must be a whole number");
-    auto v = f.get<long long>();
-    if (v < -2147483647LL || v > 2147483647LL) Fail(key, "is out of range");
-    return static_cast<int>(v);
+    // Unsigned storage may hold values beyond any signed type; those are out of range too.
+    bool fits =
+        !f.is_number_unsigned() || f.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
+    if (!fits || f.get<std::int64_t>() < min || f.get<std::int64_t>() > max)
+        Fail(key,
+             "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    return static_cast<int>(f.get<std::int64_t>());
 }
 
 bool ContentReader::Bool(const std::string& key, bool fallback) const {
@@ -119,22 +142,20 @@ engine::Color ContentReader::Color(const std::string& key, engine::Color fallbac
     return Has(key) ? Color(key) : fallback;
 }
 
-engine::Vector2 ContentReader::Vec2(const std::string& key, engine::Vector2 fallback) const {
+engine::Vector2 ContentReader::Vec2(const std::string& key, engine::Vector2 fallback,
+                                    Range range) const {
     if (!Has(key)) return fallback;
     const nlohmann::json& f = Field(key);
-    if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number())
-        Fail(key, "must be [x, y]");
-    return {f[0].get<float>(), f[1].get<float>()};
+    if (!f.is_array() || f.size() != 2) Fail(key, "must be [x, y]");
+    return {Number(key, f[0], range), Number(key, f[1], range)};
 }
 
-engine::Vector3 ContentReader::Vec3(const std::string& key, engine::Vector3 fallback) const {
+engine::Vector3 ContentReader::Vec3(const std::string& key, engine::Vector3 fallback,
+                                    Range range) const {
     if (!Has(key)) return fallback;
     const nlohmann::json& f = Field(key);
-    if (!f.is_array() || f.size() != 3 || !f[0].is_number() || !f[1].is_number() ||
-        !f[2].is_number()) {
-        Fail(key, "must be [x, y, z]");
-    }
-    return {f[0].get<float>(), f[1].get<float>(), f[2].get<float>()};
+    if (!f.is_array() || f.size() != 3) Fail(key, "must be [x, y, z]");
+    return {Number(key, f[0], range), Number(key, f[1], range), Number(key, f[2], range)};
 }
 
 }  // namespace app

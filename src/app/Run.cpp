@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/ContentLoader.h"
 #include "app/GameSession.h"
 #include "app/Paths.h"
 #include "app/Script.h"
@@ -149,20 +150,14 @@ int Run(const Options& o) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
-    std::unique_ptr<GameSession> session;
-    try {
-        // Start-up already writes events, so the trace is attached to the session's clock
-        // before the scene is built.
-        session = std::make_unique<GameSession>(
-            content, *backend, SessionServices{&tracedPrefs, &tracedDevice, &tracedAnalytics, &ads},
-            [&](engine::Scene& scene) {
-                clockSource = &scene;
-                if (o.trace) trace = std::make_unique<TraceOutput>(scene.GetClock(), stdout);
-            });
-    } catch (const ContentError& e) {
-        std::fprintf(stderr, "rollpaint: %s\n", e.what());
-        return 1;
-    }
+    // Start-up already writes events, so the trace is attached to the session's clock before
+    // the scene is built.
+    auto session = std::make_unique<GameSession>(
+        content, *backend, SessionServices{&tracedPrefs, &tracedDevice, &tracedAnalytics, &ads},
+        [&](engine::Scene& scene) {
+            clockSource = &scene;
+            if (o.trace) trace = std::make_unique<TraceOutput>(scene.GetClock(), stdout);
+        });
     engine::Engine& engine = session->GetEngine();
 #ifdef ROLLPAINT_HAS_SDL
     if (window) {

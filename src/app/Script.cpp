@@ -4,11 +4,14 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/Roles.h"
 #include "engine/core/Clock.h"
 #include "engine/loop/Input.h"
 
 namespace app {
 namespace {
+
+constexpr double kMaxDragPixels = 100000;
 
 bool ParseNumber(const std::string& text, double& out) {
     std::istringstream in(text);
@@ -19,10 +22,13 @@ bool ParseNumber(const std::string& text, double& out) {
 }  // namespace
 
 const std::vector<std::string>& PressableButtons() {
-    static const std::vector<std::string> names = {
-        "nextButton",    "skipButton",   "settingsButton", "closeSettingsButton", "soundButton",
-        "musicButton",   "pushButton",   "facebookButton", "twitterButton",       "moreGamesButton",
-        "privacyButton", "policyButton", "acceptButton",   "exitButton",          "Close"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> buttons;
+        for (const RoleSpec& role : kRoles) {
+            if (role.needs == RoleNeeds::Button) buttons.emplace_back(role.name);
+        }
+        return buttons;
+    }();
     return names;
 }
 
@@ -52,8 +58,11 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.kind = ScriptCommand::Kind::Wait;
         } else if (verb == "drag") {
             double dx = 0, dy = 0;
-            if (w.size() != 3 || !ParseNumber(w[1], dx) || !ParseNumber(w[2], dy)) {
-                return fail("'drag' needs two numbers of pixels, DX DY");
+            // Bounded so the conversion to float is defined and a drag stays on a screen.
+            auto pixels = [](double v) { return std::abs(v) <= kMaxDragPixels; };
+            if (w.size() != 3 || !ParseNumber(w[1], dx) || !ParseNumber(w[2], dy) || !pixels(dx) ||
+                !pixels(dy)) {
+                return fail("'drag' needs two numbers of pixels, DX DY, each within +-100000");
             }
             c.kind = ScriptCommand::Kind::Drag;
             c.delta = {static_cast<float>(dx), static_cast<float>(dy)};
@@ -86,7 +95,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         } else if (verb == "press") {
             const auto& names = PressableButtons();
             if (w.size() != 2 || std::find(names.begin(), names.end(), w[1]) == names.end()) {
-                return fail("'press' needs a button name (nextButton, skipButton, ..., Close)");
+                return fail("'press' needs a button name (" + names.front() + ", ..., " +
+                            names.back() + ")");
             }
             c.kind = ScriptCommand::Kind::Press;
             c.button = w[1];

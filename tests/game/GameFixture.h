@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ContentLoader.h"
 #include "app/GameSession.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "engine/core/Scene.h"

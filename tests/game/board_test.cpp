@@ -147,7 +147,7 @@ TEST_F(BoardTest, ClearBoardForgetsThePiecesAtOnceAndRemovesThemAtTheEndOfTheFra
 TEST_F(BoardTest, BasesTakeTheSkinColoursATenthOfASecondAfterTheBall) {
     device.randomValues = {5};
     Start();
-    const engine::Material& templ = SharedContent().templates.at("base").mesh->material;
+    const engine::Material& templ = SharedContent().templates.base.mesh->material;
     engine::Color templColour = templ.GetColor("_Color");
     engine::Color templFog = templ.GetColor("_FogColor");
     const game::Skin& skin = SkinInUse();

@@ -14,12 +14,15 @@ constexpr LayerMask LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u <
 
 class GameObject;
 
-// An oriented box on its object's layer; takes part in ray casts while active and enabled.
-class BoxCollider final : public Component {
-public:
+// What content sets on a box collider.
+struct BoxColliderConfig {
     Vector3 center;
     Vector3 size = Vector3::One();
+};
 
+// An oriented box on its object's layer; takes part in ray casts while active and enabled.
+class BoxCollider final : public Component, public BoxColliderConfig {
+public:
     void OnEnable() override;
     void OnDisable() override;
 };

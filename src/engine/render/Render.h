@@ -27,12 +27,14 @@ struct Material {
 // The meshes backends know how to draw.
 enum class Mesh { Cube, Tile, Sphere, Pillar };
 
-// Draws one mesh at its object's transform with its own material instance.
-class MeshRenderer final : public Component {
-public:
+// What content sets on a mesh renderer.
+struct MeshRendererConfig {
     Mesh mesh = Mesh::Cube;
     Material material;
 };
+
+// Draws one mesh at its object's transform with its own material instance.
+class MeshRenderer final : public Component, public MeshRendererConfig {};
 
 // A perspective camera. The first active one is the main camera.
 class Camera final : public Component {
@@ -43,10 +45,8 @@ public:
     static Camera* Main();
 };
 
-// A burst of particles that plays by itself when its object becomes active. Its particles are a
-// pure function of the start time and the seed, so backends need no per-frame state.
-class ParticleSystem final : public Component {
-public:
+// What content sets on a particle system.
+struct ParticleSystemConfig {
     Color startColor = Color::White();
     int count = 16;
     float lifetime = 0.6f;  // seconds
@@ -55,7 +55,12 @@ public:
     float gravity = 4.0f;   // units per second squared, downward
     float spread = 1.0f;    // 1 = full sphere, 0 = straight up
     std::uint32_t seed = 1;
+};
 
+// A burst of particles that plays by itself when its object becomes active. Its particles are a
+// pure function of the start time and the seed, so backends need no per-frame state.
+class ParticleSystem final : public Component, public ParticleSystemConfig {
+public:
     void OnEnable() override;
     // Real time at which the burst began.
     double StartTime() const { return startTime_; }

@@ -34,35 +34,39 @@ public:
 
 // A UI element's rectangle, relative to its parent's (or the canvas's) rectangle, y up:
 // the anchors are fractions of the parent, the offsets canvas units added to the anchored corners.
-class RectTransform final : public Component {
-public:
+struct RectTransformConfig {
     Vector2 anchorMin{0, 0};
     Vector2 anchorMax{1, 1};
     Vector2 offsetMin{0, 0};
     Vector2 offsetMax{0, 0};
+};
 
+class RectTransform final : public Component, public RectTransformConfig {
+public:
     // The rectangle in canvas units, or an empty one when no Canvas is above it.
     Rect CanvasRectOf(Vector2 screen) const;
 };
 
-class Image final : public Component {
-public:
+struct ImageConfig {
     Color color = Color::White();
     std::string sprite;         // a picture name the backend knows; empty for a plain shape
     float cornerRadius = 0;     // canvas units
     bool raycastTarget = true;  // takes pointer events
 };
 
+class Image final : public Component, public ImageConfig {};
+
 enum class TextAlign { Left, Center, Right };
 
-class Label final : public Component {
-public:
+struct LabelConfig {
     std::string text;
     Color color = Color::White();
     float fontSize = 48;  // canvas units
     TextAlign align = TextAlign::Center;
     bool bold = false;
 };
+
+class Label final : public Component, public LabelConfig {};
 
 // Runs its listeners, in the order added, when clicked.
 class Button final : public Component {

@@ -11,12 +11,16 @@
 
 namespace game {
 
-// The one gateway to the persistent store: every read and write goes straight to it, under
-// keyPrefix + key. Nothing is cached.
-class SaveManager final : public engine::Singleton<SaveManager> {
-public:
+// What content sets on the store gateway.
+struct SaveManagerConfig {
     bool savingDisabled = false;
     std::string keyPrefix;
+};
+
+// The one gateway to the persistent store: every read and write goes straight to it, under
+// keyPrefix + key. Nothing is cached.
+class SaveManager final : public engine::Singleton<SaveManager>, public SaveManagerConfig {
+public:
     // Set by the first store object at its creation; never cleared.
     static inline bool instanceAlive = false;
 

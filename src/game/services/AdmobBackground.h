@@ -32,16 +32,21 @@ using AdEvent = AdChannel<engine::AdEventArgs>;
 using AdFailedToLoadEvent = AdChannel<engine::AdFailedToLoadArgs>;
 using AdRewardEvent = AdChannel<engine::AdReward>;
 
-// The only component that talks to the ad network: initialises it, keeps a banner, an
-// interstitial and a rewarded video loaded, shows them on request, and re-publishes the network's
-// events on its own channels, always on the main thread.
-class AdmobBackground final : public engine::Singleton<AdmobBackground> {
-public:
+// What content sets on the ad wrapper: the app and ad unit ids, and whether a banner shows.
+struct AdmobBackgroundConfig {
     std::string appId;
     std::string adUnitIdInterstitial;
     std::string adUnitIdRewarded;
     std::string adUnitIdBanner;
     bool showBanner = true;
+};
+
+// The only component that talks to the ad network: initialises it, keeps a banner, an
+// interstitial and a rewarded video loaded, shows them on request, and re-publishes the network's
+// events on its own channels, always on the main thread.
+class AdmobBackground final : public engine::Singleton<AdmobBackground>,
+                              public AdmobBackgroundConfig {
+public:
     std::shared_ptr<engine::Ad> banner;
     std::shared_ptr<engine::Ad> interstitial;
     std::shared_ptr<engine::Ad> rewardedVideo;

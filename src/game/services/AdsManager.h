@@ -8,14 +8,18 @@
 
 namespace game {
 
+// What content sets on the advertising policy.
+struct AdsManagerConfig {
+    std::int32_t interstitialInterval = 120;  // seconds
+    bool showRequestPanel = false;
+    bool showRewardPanel = false;
+};
+
 // The advertising policy: interstitials spaced by a wall-clock interval that survives restarts,
 // and rewarded videos whose reward runs the caller's callback.
-class AdsManager final : public engine::Singleton<AdsManager> {
+class AdsManager final : public engine::Singleton<AdsManager>, public AdsManagerConfig {
 public:
-    std::int32_t interstitialInterval = 120;
-    bool showRequestPanel = false;
     engine::Ref<engine::Animator> requestPanel;
-    bool showRewardPanel = false;
     engine::Ref<engine::Animator> rewardPanel;
 
     static void ShowRewardedVideo(std::function<void()> onReward);

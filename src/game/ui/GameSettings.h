@@ -22,26 +22,30 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
-// The settings panel: sound, music and notification toggles stored as integers, four links, the
-// screen kept awake at a capped frame rate, and the background music.
-class GameSettings final : public engine::Singleton<GameSettings> {
-public:
+// What content sets on the settings panel.
+struct GameSettingsConfig {
     engine::Color onColor{0.30f, 0.78f, 0.47f, 1};
     engine::Color offColor{0.62f, 0.62f, 0.66f, 1};
-    engine::Ref<engine::Button> soundButton;
-    engine::Ref<engine::Button> musicButton;
     bool pushEnabled = false;
-    engine::Ref<engine::Button> pushButton;
-    engine::Ref<engine::Button> facebookButton;
     std::string facebookUrl = "https://rollpaint.example.org/social/facebook";
-    engine::Ref<engine::Button> twitterButton;
     std::string twitterUrl = "https://rollpaint.example.org/social/twitter";
     bool moreGamesEnabled = true;
-    engine::Ref<engine::Button> moreGamesButton;
     std::string moreGamesUrl;
-    engine::Ref<engine::Button> privacyButton;
     std::string privacyUrl;
     bool limitFrameRate = true;
+};
+
+// The settings panel: sound, music and notification toggles stored as integers, four links, the
+// screen kept awake at a capped frame rate, and the background music.
+class GameSettings final : public engine::Singleton<GameSettings>, public GameSettingsConfig {
+public:
+    engine::Ref<engine::Button> soundButton;
+    engine::Ref<engine::Button> musicButton;
+    engine::Ref<engine::Button> pushButton;
+    engine::Ref<engine::Button> facebookButton;
+    engine::Ref<engine::Button> twitterButton;
+    engine::Ref<engine::Button> moreGamesButton;
+    engine::Ref<engine::Button> privacyButton;
 
     SimpleEvent& SettingsChanged() { return settingsChanged_; }
 
