@@ -44,9 +44,11 @@ inline std::string ReadAll(const std::filesystem::path& file) {
     return text.str();
 }
 
-// Runs the built game on the source tree's content with these arguments, its output caught in
-// files under dir, in an English environment so that nothing depends on the machine's language.
-inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+// Runs the built game on the source tree's content (or that of assets) with these arguments, its
+// output caught in files under dir, in an English environment so that nothing depends on the
+// machine's language.
+inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                       const std::filesystem::path& assets = ROLLPAINT_ASSET_DIR) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -58,7 +60,7 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::filesyst
         env.push_back(entry);
     }
     env.push_back("LANG=en_US.UTF-8");
-    std::vector<std::string> argv{ROLLPAINT_BINARY, "--assets", ROLLPAINT_ASSET_DIR};
+    std::vector<std::string> argv{ROLLPAINT_BINARY, "--assets", assets.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto pointers = [](std::vector<std::string>& strings) {
         std::vector<char*> p;

@@ -85,6 +85,8 @@ TEST(ScriptParseTest, BadLinesAreReportedByNumber) {
         {"wait inf", "1: 'wait' needs"},
         {"wait 1\ndrag 5", "2: 'drag' needs"},
         {"drag a b", "1: 'drag' needs"},
+        {"drag 1e308 0", "1: 'drag' needs"},
+        {"drag 0 -100001", "1: 'drag' needs"},
         {"\n\nswipe sideways", "3: 'swipe' needs one of right, left, up, down, not 'sideways'"},
         {"swipe", "1: 'swipe' needs"},
         {"key right", "1: 'key' needs one of Right, Left, Up, Down, not 'right'"},
