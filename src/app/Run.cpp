@@ -137,9 +137,12 @@ int Run(const Options& o) {
         o.language.empty() ? engine::LanguageFromEnvironment(std::getenv) : o.language;
     // The scene is built after the clock exists; the device reads it through this pointer.
     engine::Scene* clockSource = nullptr;
-    engine::DesktopDevice device(seed, language, [&clockSource] {
-        return clockSource ? clockSource->GetClock().RealTime() : 0.0;
-    });
+    // Headless and scripted runs never start a real opener: the trace records the address.
+    engine::DesktopDevice::UrlOpener opener;
+    if (o.headless || script) opener = [](std::string_view) {};
+    engine::DesktopDevice device(
+        seed, language,
+        [&clockSource] { return clockSource ? clockSource->GetClock().RealTime() : 0.0; }, opener);
     engine::SimulatedAdNetwork ads(AdSettings(o.ads, seed));
 
     std::unique_ptr<TraceOutput> trace;

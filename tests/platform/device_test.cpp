@@ -383,6 +383,37 @@ TEST(DesktopDeviceTest, RecordsRequestsAndRoutesUrls) {
     EXPECT_EQ(DesktopDevice(1, "de", [] { return 0.0; }).CurrentCulture(), Culture::EnUS);
 }
 
+// Only absolute web addresses reach the opener; anything else is refused with one error line.
+TEST(DesktopDeviceTest, OpensOnlyWebAddresses) {
+    const std::vector<std::string> refused = {"--help",
+                                              "-e /bin/sh",
+                                              "file:///etc/shadow",
+                                              "",
+                                              "javascript:alert(1)",
+                                              "https://",
+                                              "https:///path",
+                                              "ftp://example.test/",
+                                              "example.test",
+                                              "https://example.test/a b",
+                                              "https://example.test/\nsecond line",
+                                              "//example.test/"};
+    std::vector<std::string> opened;
+    DesktopDevice device(
+        1, "en", [] { return 0.0; }, [&opened](std::string_view url) { opened.emplace_back(url); });
+    for (const std::string& url : refused) {
+        SCOPED_TRACE(url);
+        Log::Clear();
+        device.OpenUrl(url);
+        ASSERT_EQ(Log::Errors().size(), 1u);
+        EXPECT_EQ(Log::Errors()[0].find('\n'), std::string::npos);
+    }
+    EXPECT_TRUE(opened.empty());
+    for (const char* url : {"https://example.test", "HTTP://example.test:8080/x?y#z"})
+        device.OpenUrl(url);
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.test", "HTTP://example.test:8080/x?y#z"}));
+}
+
 TEST(TestDeviceTest, ScriptsRandomAndClock) {
     TestDevice device;
     device.randomValues = {4, 9};

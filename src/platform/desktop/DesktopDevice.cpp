@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/services/CultureTime.h"
+#include "engine/services/Log.h"
 #include "platform/desktop/SystemLanguage.h"
 #include "platform/desktop/UrlOpener.h"
 
@@ -41,7 +42,18 @@ void DesktopDevice::SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
 std::string DesktopDevice::SystemLanguage() { return language_; }
 
-void DesktopDevice::OpenUrl(std::string_view url) { openUrl_(url); }
+void DesktopDevice::OpenUrl(std::string_view url) {
+    if (!IsWebUrl(url)) {
+        // Printable, so the refusal stays one line whatever the content held.
+        std::string shown(url);
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        }
+        Log::Error("Refused to open \"" + shown + "\": only http:// and https:// addresses open");
+        return;
+    }
+    openUrl_(url);
+}
 
 void DesktopDevice::Quit() { quitRequested_ = true; }
 

@@ -19,7 +19,8 @@ public:
     // seed fixes the random sequence, identical across standard libraries. language is the system
     // language code (see LanguageFromEnvironment). realTimeSeconds is the engine's real-time
     // clock, expected to read 0 at the start of the run; local time is the OS clock read here
-    // plus that clock. openUrl defaults to OpenUrlInBrowser.
+    // plus that clock. openUrl defaults to OpenUrlInBrowser; it is only given addresses that pass
+    // IsWebUrl, others are refused with one error line.
     DesktopDevice(std::uint32_t seed, std::string language, std::function<double()> realTimeSeconds,
                   UrlOpener openUrl = {});
 

@@ -14,4 +14,9 @@ bool SpawnDetached(const std::vector<std::string>& argv);
 // Hands url to the desktop's opener (xdg-open) as a single argument.
 void OpenUrlInBrowser(std::string_view url);
 
+// Whether url is an absolute http:// or https:// address with a host and no spaces or control
+// characters: the only kind worth handing to an opener, which would otherwise take "--help" as
+// an option or "file:///..." as a local file to show.
+bool IsWebUrl(std::string_view url);
+
 }  // namespace engine

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/GameProcess.h"
+
+namespace {
+
+// A scripted headless run that presses a link records the address in the trace and starts no
+// opener, even with one on PATH.
+TEST(OpenerTest, ScriptedRunsRecordAddressesWithoutOpeningThem) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("rollpaint-opener-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::path opened = dir / "opened";
+    std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\necho \"$@\" > " << opened << "\n";
+    fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+    std::ofstream(dir / "script.txt")
+        << "wait 0.3\npress acceptButton\nwait 0.3\npress nextButton\nwait 1\n"
+        << "press settingsButton\nwait 0.2\npress facebookButton\nwait 0.2\nquit\n";
+
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+    apptest::GameRun run =
+        apptest::RunGame({"--headless", "--trace", "--seed", "1", "--script",
+                          (dir / "script.txt").string(), "--data-dir", (dir / "data").string()},
+                         dir);
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    bool traced = false;
+    for (const auto& e : run.Trace()) {
+        if (e["event"] == "url")
+            traced = e["url"] == "https://rollpaint.example.org/social/facebook";
+    }
+    EXPECT_TRUE(traced);
+    EXPECT_FALSE(fs::exists(opened));
+    fs::remove_all(dir);
+}
+
+}  // namespace
