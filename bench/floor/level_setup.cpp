@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/level/LevelGrids.h"
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 #include "platform/desktop/SqlitePrefs.h"
 
 namespace {
@@ -22,12 +22,12 @@ constexpr double kMoveMargin = 0.25;
 constexpr double kBeforePlay = 0.5;
 constexpr double kAfterPlay = 1.0;
 
-const char* SwipeName(levels::Dir d) {
+const char* SwipeName(game::levels::Dir d) {
     switch (d) {
-    case levels::Dir::Right: return "right";
-    case levels::Dir::Left: return "left";
-    case levels::Dir::Up: return "up";
-    case levels::Dir::Down: return "down";
+    case game::levels::Dir::Right: return "right";
+    case game::levels::Dir::Left: return "left";
+    case game::levels::Dir::Up: return "up";
+    case game::levels::Dir::Down: return "down";
     }
     return "right";
 }
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "level must be 1..%zu\n", all.size());
         return 2;
     }
-    levels::Grid grid = levels::ParseRows(all[static_cast<std::size_t>(level - 1)]);
-    levels::Analysis analysis = levels::Analyze(grid);
+    game::levels::Grid grid = game::levels::ParseRows(all[static_cast<std::size_t>(level - 1)]);
+    game::levels::Analysis analysis = game::levels::Analyze(grid);
     if (!analysis.solvable) {
         std::fprintf(stderr, "level %d has no solution\n", level);
         return 1;
@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
     int walls = 0, floor = 0, row = 0, col = 0;
     for (std::size_t r = 0; r < grid.size(); ++r) {
         for (std::size_t c = 0; c < grid[r].size(); ++c) {
-            if (grid[r][c] == levels::kWall) {
+            if (grid[r][c] == game::levels::kWall) {
                 ++walls;
                 continue;
             }
             ++floor;
-            if (grid[r][c] == levels::kStart) {
+            if (grid[r][c] == game::levels::kStart) {
                 row = static_cast<int>(r);
                 col = static_cast<int>(c);
             }
@@ -82,12 +82,13 @@ int main(int argc, char** argv) {
     auto open = [&](int r, int c) {
         return r >= 0 && c >= 0 && r < static_cast<int>(grid.size()) &&
                c < static_cast<int>(grid[static_cast<std::size_t>(r)].size()) &&
-               grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != levels::kWall;
+               grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] !=
+                   game::levels::kWall;
     };
-    for (levels::Dir d : analysis.solution) {
+    for (game::levels::Dir d : analysis.solution) {
         // Up raises the row index, as the solver counts it.
-        int dr = d == levels::Dir::Up ? 1 : d == levels::Dir::Down ? -1 : 0;
-        int dc = d == levels::Dir::Right ? 1 : d == levels::Dir::Left ? -1 : 0;
+        int dr = d == game::levels::Dir::Up ? 1 : d == game::levels::Dir::Down ? -1 : 0;
+        int dc = d == game::levels::Dir::Right ? 1 : d == game::levels::Dir::Left ? -1 : 0;
         int cells = 0;
         while (open(row + dr, col + dc)) {
             row += dr;

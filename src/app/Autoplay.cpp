@@ -16,12 +16,12 @@ namespace {
 // Pauses between actions, so the run looks like play and each screen settles before the next.
 constexpr double kSettleSeconds = 0.1;
 
-engine::Vector2 SwipeOf(levels::Dir d) {
+engine::Vector2 SwipeOf(game::levels::Dir d) {
     switch (d) {
-    case levels::Dir::Right: return {kSwipePixels, 0};
-    case levels::Dir::Left: return {-kSwipePixels, 0};
-    case levels::Dir::Up: return {0, kSwipePixels};
-    case levels::Dir::Down: return {0, -kSwipePixels};
+    case game::levels::Dir::Right: return {kSwipePixels, 0};
+    case game::levels::Dir::Left: return {-kSwipePixels, 0};
+    case game::levels::Dir::Up: return {0, kSwipePixels};
+    case game::levels::Dir::Down: return {0, -kSwipePixels};
     }
     return {};
 }
@@ -41,12 +41,13 @@ bool Visible(const BuiltScene& built, std::string_view role) {
 
 }  // namespace
 
-const std::vector<levels::Dir>& Autoplayer::SolutionFor(int levelIndex) {
+const std::vector<game::levels::Dir>& Autoplayer::SolutionFor(int levelIndex) {
     int slot = levelIndex % static_cast<int>(game::LevelDB::Instance()->levels.size());
     auto it = solutions_.find(slot);
     if (it == solutions_.end()) {
         it = solutions_
-                 .emplace(slot, levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution)
+                 .emplace(slot,
+                          game::levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution)
                  .first;
     }
     return it->second;
@@ -93,7 +94,7 @@ void Autoplayer::Frame() {
         boardLevel_ = level;
         nextMove_ = 0;
     }
-    const std::vector<levels::Dir>& moves = SolutionFor(level);
+    const std::vector<game::levels::Dir>& moves = SolutionFor(level);
     if (nextMove_ < moves.size()) {
         session_.Drag(SwipeOf(moves[nextMove_++]));
         if (nextMove_ == moves.size()) waitingForWin_ = true;

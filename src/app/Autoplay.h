@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 
 namespace app {
 
@@ -20,7 +20,7 @@ public:
     int Completed() const { return completed_; }
 
 private:
-    const std::vector<levels::Dir>& SolutionFor(int levelIndex);
+    const std::vector<game::levels::Dir>& SolutionFor(int levelIndex);
 
     GameSession& session_;
     int remaining_;
@@ -29,7 +29,7 @@ private:
     std::size_t nextMove_ = 0;
     bool waitingForWin_ = false;
     double idleUntil_ = 0;
-    std::map<int, std::vector<levels::Dir>> solutions_;
+    std::map<int, std::vector<game::levels::Dir>> solutions_;
 };
 
 }  // namespace app

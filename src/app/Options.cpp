@@ -2,9 +2,40 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 namespace app {
+namespace {
+
+// A whole number from lo to hi, written in plain digits; the message names the bounds the way a
+// person writes them (CLI11's own ranges print them as floating point).
+CLI::Validator WholeNumber(long long lo, long long hi) {
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) -> std::string {
+            long long value = 0;
+            const char* end = text.data() + text.size();
+            auto [at, ec] = std::from_chars(text.data(), end, value);
+            if (ec != std::errc{} || at != end || value < lo || value > hi) {
+                return "must be a whole number from " + range + ", not '" + text + "'";
+            }
+            return "";
+        },
+        range);
+}
+
+// A folder named on the command line: an empty name would silently mean the current folder.
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
+    "DIR");
+
+// Frame counters are 32-bit signed further down.
+constexpr long long kMaxFrames = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
     Options o;
@@ -16,12 +47,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--headless", o.headless,
                  "Run without a window or sound, on a stepped clock (1/60 s per frame)");
     cli.add_option("--frames", o.frames, "Run this many frames, then exit with code 0")
-        ->check(CLI::PositiveNumber);
-    cli.add_option(
-        "--data-dir", o.dataDir,
-        "Where progress is saved (default: $XDG_DATA_HOME/rollpaint or ~/.local/share/rollpaint)");
+        ->check(WholeNumber(1, kMaxFrames));
+    cli.add_option("--data-dir", o.dataDir,
+                   "Where progress is saved (default: $XDG_DATA_HOME/rollpaint or "
+                   "~/.local/share/rollpaint)")
+        ->check(kNotEmpty);
     cli.add_option("--seed", o.seed,
-                   "Seed of the random skin choice; same script + same seed = same run");
+                   "Seed of the random skin choice; same script + same seed = same run")
+        ->check(WholeNumber(0, std::numeric_limits<std::uint32_t>::max()));
     cli.add_flag("--trace", o.trace,
                  "Print one JSON object per line on stdout for every observable event");
     cli.add_flag("--dump-levels", o.dumpLevels, "Print every level grid and exit");
@@ -39,7 +72,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     cli.add_option("--autoplay", o.autoplay,
                    "Accept consent, then play this many levels with the solver's solutions (a demo "
                    "and soak test)")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumber(1, std::numeric_limits<int>::max()));
     cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     bool windowed = false;
     cli.add_flag("--windowed", windowed, "Start in a window (the default)");
@@ -56,11 +89,18 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             return "";
         });
     cli.add_option("--screenshot", o.screenshot,
-                   "Write the last shown frame to this PNG file when the game ends");
+                   "Write the last shown frame to this PNG file when the game ends (needs the "
+                   "window, so not with --headless)");
     cli.add_option("--assets", o.assetDir,
-                   "Directory of scene.json and the sounds (default: the installed ones)");
+                   "Directory of scene.json and the sounds (default: ../share/rollpaint beside "
+                   "the program)")
+        ->check(kNotEmpty);
     try {
         cli.parse(argc, argv);
+        if (o.headless && !o.screenshot.empty()) {
+            throw CLI::ValidationError("--screenshot",
+                                       "needs the window, so it cannot be used with --headless");
+        }
     } catch (const CLI::ParseError& e) {
         std::ostringstream out, err;
         int code = cli.exit(e, out, err);

@@ -1,6 +1,7 @@
 #include "app/Paths.h"
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -27,13 +28,37 @@ std::filesystem::path DefaultCacheDir(const std::function<const char*(const char
     return XdgDir(getenv, "XDG_CACHE_HOME", ".cache");
 }
 
-std::filesystem::path FindAssetDir() {
-    std::error_code ec;
-    if (const char* env = std::getenv("ROLLPAINT_ASSETS"); env && *env) return env;
-    if (std::filesystem::exists(std::filesystem::path(ROLLPAINT_ASSET_DIR) / "scene.json", ec)) {
-        return ROLLPAINT_ASSET_DIR;
+std::filesystem::path FindAssetDir(const std::filesystem::path& executable,
+                                   const std::function<const char*(const char*)>& getenv,
+                                   std::string* error) {
+    if (const char* env = getenv("ROLLPAINT_ASSETS"); env && *env) return env;
+    std::vector<std::filesystem::path> candidates;
+    const std::filesystem::path folder = executable.parent_path();
+    if (!folder.empty()) {
+        candidates.push_back((folder / ROLLPAINT_INSTALLED_ASSET_DIR).lexically_normal());
+        std::error_code ec;
+        if (std::filesystem::equivalent(folder, ROLLPAINT_BUILD_DIR, ec)) {
+            candidates.push_back(ROLLPAINT_SOURCE_ASSET_DIR);
+        }
     }
-    return ROLLPAINT_INSTALLED_ASSET_DIR;
+    std::string looked;
+    for (const std::filesystem::path& dir : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir / "scene.json", ec)) return dir;
+        looked += (looked.empty() ? "" : ", ") + dir.string();
+    }
+    if (error) {
+        *error = "the game's content (scene.json) is not where it should be";
+        if (!looked.empty()) *error += " (looked in " + looked + ")";
+        *error += "; reinstall the game, or name the content folder with --assets DIR";
+    }
+    return {};
+}
+
+std::filesystem::path ExecutablePath() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self;
 }
 
 }  // namespace app

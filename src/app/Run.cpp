@@ -74,8 +74,14 @@ int Run(const Options& o) {
         script = LoadScript(o.script);
         if (!script) return 2;
     }
-    std::filesystem::path assets =
-        o.assetDir.empty() ? FindAssetDir() : std::filesystem::path(o.assetDir);
+    std::string assetError;
+    std::filesystem::path assets = o.assetDir.empty()
+                                       ? FindAssetDir(ExecutablePath(), std::getenv, &assetError)
+                                       : std::filesystem::path(o.assetDir);
+    if (assets.empty()) {
+        std::fprintf(stderr, "rollpaint: %s\n", assetError.c_str());
+        return 1;
+    }
     Content content;
     try {
         content = LoadContent(assets);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -41,6 +44,34 @@ TEST(Paths, SavesAndCacheFollowTheXdgVariablesOrFallBackUnderHome) {
         EXPECT_EQ(app::DefaultDataDir(getenv), c.data) << c.what;
         EXPECT_EQ(app::DefaultCacheDir(getenv), c.cache) << c.what;
     }
+}
+
+// An installed tree found from wherever it was moved, the variable before it, and a clear word
+// naming the place looked in when the content is gone.
+TEST(Paths, ContentIsFoundBesideTheExecutable) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "rollpaint-paths-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path prefix = pattern;
+    const fs::path executable = prefix / "bin" / "rollpaint";
+    const fs::path content =
+        (executable.parent_path() / ROLLPAINT_INSTALLED_ASSET_DIR).lexically_normal();
+    fs::create_directories(content);
+    std::ofstream(content / "scene.json") << "{}";
+    auto noVariables = [](const char*) -> const char* { return nullptr; };
+    std::string error;
+
+    EXPECT_EQ(app::FindAssetDir(executable, noVariables, &error), content);
+    auto variable = [](const char* name) -> const char* {
+        return std::string(name) == "ROLLPAINT_ASSETS" ? "/elsewhere" : nullptr;
+    };
+    EXPECT_EQ(app::FindAssetDir(executable, variable, &error), "/elsewhere");
+
+    fs::remove(content / "scene.json");
+    EXPECT_EQ(app::FindAssetDir(executable, noVariables, &error), fs::path());
+    EXPECT_NE(error.find(content.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("--assets"), std::string::npos) << error;
+    fs::remove_all(prefix);
 }
 
 }  // namespace

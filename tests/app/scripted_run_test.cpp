@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/level/LevelGrids.h"
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ using apptest::ReadAll;
 using apptest::RunGame;
 using nlohmann::json;
 
-const char* SwipeWord(levels::Dir d) {
+const char* SwipeWord(game::levels::Dir d) {
     switch (d) {
-    case levels::Dir::Right: return "right";
-    case levels::Dir::Left: return "left";
-    case levels::Dir::Up: return "up";
-    case levels::Dir::Down: return "down";
+    case game::levels::Dir::Right: return "right";
+    case game::levels::Dir::Left: return "left";
+    case game::levels::Dir::Up: return "up";
+    case game::levels::Dir::Down: return "down";
     }
     return "";
 }
@@ -49,9 +49,10 @@ std::string FirstLaunchScript() {
         if (level == kSkippedLevel) {
             s << "press skipButton\nwait 6\n";
         } else {
-            levels::Analysis a = levels::Analyze(levels::ParseRows(game::LevelRows()[level - 1]));
+            game::levels::Analysis a =
+                game::levels::Analyze(game::levels::ParseRows(game::LevelRows()[level - 1]));
             EXPECT_TRUE(a.solvable) << level;
-            for (levels::Dir d : a.solution) s << "swipe " << SwipeWord(d) << "\nwait 1.2\n";
+            for (game::levels::Dir d : a.solution) s << "swipe " << SwipeWord(d) << "\nwait 1.2\n";
         }
         s << "wait 2.5\nadclose\nwait 0.3\npress nextButton\nwait 1\n";
     }

@@ -5,16 +5,16 @@
 #include "GameFixture.h"
 #include "game/level/Cell.h"
 #include "game/level/LevelGrids.h"
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 
 namespace {
 
-engine::Vector2 SwipeOf(levels::Dir dir) {
+engine::Vector2 SwipeOf(game::levels::Dir dir) {
     switch (dir) {
-    case levels::Dir::Right: return {40, 0};
-    case levels::Dir::Left: return {-40, 0};
-    case levels::Dir::Up: return {0, 40};
-    case levels::Dir::Down: return {0, -40};
+    case game::levels::Dir::Right: return {40, 0};
+    case game::levels::Dir::Left: return {-40, 0};
+    case game::levels::Dir::Up: return {0, 40};
+    case game::levels::Dir::Down: return {0, -40};
     }
     return {};
 }
@@ -26,8 +26,9 @@ class AllLevels : public GameFixture, public ::testing::WithParamInterface<int> 
 TEST_P(AllLevels, TheSolversSolutionWinsTheLevel) {
     const int index = GetParam();
     ASSERT_LT(static_cast<std::size_t>(index), game::LevelRows().size());
-    levels::Grid grid = levels::ParseRows(game::LevelRows()[static_cast<std::size_t>(index)]);
-    levels::Analysis analysis = levels::Analyze(grid);
+    game::levels::Grid grid =
+        game::levels::ParseRows(game::LevelRows()[static_cast<std::size_t>(index)]);
+    game::levels::Analysis analysis = game::levels::Analyze(grid);
     ASSERT_TRUE(analysis.solvable);
 
     prefs.SetInt("Level", index);
@@ -39,15 +40,15 @@ TEST_P(AllLevels, TheSolversSolutionWinsTheLevel) {
     ASSERT_EQ(EventsNamed("board").back()["level"], index + 1);
 
     std::string moves;
-    for (levels::Dir dir : analysis.solution) {
-        moves += levels::DirLetter(dir);
+    for (game::levels::Dir dir : analysis.solution) {
+        moves += game::levels::DirLetter(dir);
         Swipe(SwipeOf(dir));
     }
     SCOPED_TRACE("swiped " + moves);
     auto wins = EventsNamed("win");
     ASSERT_EQ(wins.size(), 1u);
     EXPECT_EQ(wins[0]["level"], index + 1);
-    EXPECT_EQ(static_cast<int>(EventsNamed("paint").size()), levels::CountFloor(grid));
+    EXPECT_EQ(static_cast<int>(EventsNamed("paint").size()), game::levels::CountFloor(grid));
     for (const auto& cell : game::CreateMap::Instance()->cells) EXPECT_TRUE(cell->IsPainted());
 }
 

@@ -2,8 +2,8 @@
 
 #include "game/level/LevelController.h"
 #include "game/level/LevelDB.h"
+#include "game/level/solver/Solver.h"
 #include "game/play/PlayerMove.h"
-#include "levels/solver.h"
 
 namespace {
 
@@ -23,13 +23,14 @@ protected:
     // Plays the current level to its win with the solver's swipes.
     void SolveCurrentLevel() {
         int level = game::LevelController::Instance()->CurrentLevel();
-        levels::Analysis a = levels::Analyze(game::LevelDB::Instance()->GetLevel(level));
+        game::levels::Analysis a =
+            game::levels::Analyze(game::LevelDB::Instance()->GetLevel(level));
         ASSERT_TRUE(a.solvable);
-        for (levels::Dir d : a.solution) {
-            session->Drag(d == levels::Dir::Right  ? engine::Vector2{40, 0}
-                          : d == levels::Dir::Left ? engine::Vector2{-40, 0}
-                          : d == levels::Dir::Up   ? engine::Vector2{0, 40}
-                                                   : engine::Vector2{0, -40});
+        for (game::levels::Dir d : a.solution) {
+            session->Drag(d == game::levels::Dir::Right  ? engine::Vector2{40, 0}
+                          : d == game::levels::Dir::Left ? engine::Vector2{-40, 0}
+                          : d == game::levels::Dir::Up   ? engine::Vector2{0, 40}
+                                                         : engine::Vector2{0, -40});
             session->Step(2);
             ASSERT_TRUE(RunUntil([] { return !game::PlayerMove::Instance()->isMoving; }, 3.0));
         }

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 
-namespace levels {
+namespace game::levels {
 namespace {
 
 constexpr int kLevelCount = 80;
@@ -503,6 +503,6 @@ int Run() {
 }
 
 }  // namespace
-}  // namespace levels
+}  // namespace game::levels
 
-int main() { return levels::Run(); }
+int main() { return game::levels::Run(); }

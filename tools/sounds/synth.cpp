@@ -1,7 +1,7 @@
 // Synthesises the game's sound clips and writes them as WAV files (PCM 16-bit, 48000 Hz, mono).
 //
-// Build and run from the repository root:
-//   g++ -std=c++20 -O2 tools/sounds/synth.cpp -o /tmp/synth && /tmp/synth assets/sounds
+//   cmake --build build --target sound_synth
+//   ./build/sound_synth assets/sounds
 //
 // The output is deterministic: every noise source has a fixed seed and the generator below does
 // not depend on the standard library's distributions, so rerunning rewrites identical files.

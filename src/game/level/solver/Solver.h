@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace levels {
+namespace game::levels {
 
 // Cell codes as they appear in level listings.
 inline constexpr std::uint8_t kFloor = 0;
@@ -52,4 +52,4 @@ inline constexpr std::size_t kNoStateLimit = 0;
 // maxStates lets a caller that screens many candidates abandon huge searches early.
 Analysis Analyze(const Grid& grid, std::size_t maxStates = kNoStateLimit);
 
-}  // namespace levels
+}  // namespace game::levels

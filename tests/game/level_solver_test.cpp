@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "game/level/LevelGrids.h"
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 
 namespace {
 
-using levels::Analysis;
-using levels::Dir;
+using game::levels::Analysis;
+using game::levels::Dir;
 using Rows = std::vector<std::string_view>;
 
 constexpr std::size_t kLevelCount = 80;
@@ -23,7 +23,7 @@ const std::vector<Analysis>& ShippedAnalyses() {
     static const std::vector<Analysis> kAnalyses = [] {
         std::vector<Analysis> all;
         for (const Rows& rows : game::LevelRows()) {
-            all.push_back(levels::Analyze(levels::ParseRows(rows)));
+            all.push_back(game::levels::Analyze(game::levels::ParseRows(rows)));
         }
         return all;
     }();
@@ -142,7 +142,7 @@ TEST(ShippedLevels, FixedLevelsAreExactlyAsDesigned) {
 TEST(ShippedLevels, PassEveryInvariant) {
     for (int number = 1; number <= static_cast<int>(kLevelCount); ++number) {
         std::vector<std::string> problems =
-            levels::CheckInvariants(levels::ParseRows(LevelAt(number)));
+            game::levels::CheckInvariants(game::levels::ParseRows(LevelAt(number)));
         EXPECT_TRUE(problems.empty()) << "level " << number << ": " << problems.front();
     }
 }
@@ -260,7 +260,7 @@ TEST(ShippedLevels, StateSpacesStayModerate) {
 
 TEST(Solver, FindsTheFewestSwipesOnTheFirstLevel) {
     // Right, Down, Left, Up paints the ring; no three slides can cover its 10 cells.
-    const Analysis analysis = levels::Analyze(levels::ParseRows(LevelAt(1)));
+    const Analysis analysis = game::levels::Analyze(game::levels::ParseRows(LevelAt(1)));
     EXPECT_EQ(analysis.minSwipes, 4);
     EXPECT_EQ(analysis.deadEndStates, 0);
 }
@@ -271,7 +271,7 @@ TEST(Solver, ReportsAKnownDeadEnd) {
     // ends only reach each other. That is 4 states: each end, with the row partly or fully
     // painted.
     const Rows rows = {"1111111", "1000001", "1110111", "1112001", "1111111", "1111111"};
-    const Analysis analysis = levels::Analyze(levels::ParseRows(rows));
+    const Analysis analysis = game::levels::Analyze(game::levels::ParseRows(rows));
     EXPECT_TRUE(analysis.solvable);
     EXPECT_EQ(analysis.minSwipes, 5);
     EXPECT_EQ(analysis.deadEndStates, 4);
@@ -281,7 +281,7 @@ TEST(Solver, ReportsAKnownDeadEnd) {
 TEST(Solver, CannotCompleteAPitTheBallRollsOver) {
     // The ball never stops above the pit, so its cells stay dry whatever the player does.
     const Rows rows = {"111111", "120001", "111011", "111011", "111111"};
-    const Analysis analysis = levels::Analyze(levels::ParseRows(rows));
+    const Analysis analysis = game::levels::Analyze(game::levels::ParseRows(rows));
     EXPECT_FALSE(analysis.solvable);
     EXPECT_EQ(analysis.minSwipes, -1);
     EXPECT_TRUE(analysis.solution.empty());
@@ -310,7 +310,8 @@ TEST(Solver, CheckInvariantsNamesEachBrokenRule) {
          "not solvable"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> problems = levels::CheckInvariants(levels::ParseRows(c.rows));
+        std::vector<std::string> problems =
+            game::levels::CheckInvariants(game::levels::ParseRows(c.rows));
         EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
             return p.find(c.expected) != std::string::npos;
         })) << c.what;

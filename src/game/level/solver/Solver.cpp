@@ -1,9 +1,9 @@
-#include "levels/solver.h"
+#include "game/level/solver/Solver.h"
 
 #include <algorithm>
 #include <array>
 
-namespace levels {
+namespace game::levels {
 
 namespace {
 
@@ -379,4 +379,4 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
     return result;
 }
 
-}  // namespace levels
+}  // namespace game::levels
