@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
 # Installs an already built tree into a scratch prefix and checks what a desktop and the game
-# itself rely on: the binary, its content, the launcher entry, the metadata and the icons.
-# Usage: install_check.sh BUILD_DIR
+# itself rely on: the binary, its content, the launcher entry, the metadata (both accepted by
+# their validators), the icons and the manual page; that the uninstall target takes it all away
+# again; and that the installed game starts from wherever its prefix is moved to, on the
+# installed content alone.
+# Usage: install_check.sh BUILD_DIR SOURCE_ASSET_DIR
 set -euo pipefail
 
-build=${1:?usage: install_check.sh BUILD_DIR}
+build=${1:?usage: install_check.sh BUILD_DIR SOURCE_ASSET_DIR}
+source_assets=${2:?usage: install_check.sh BUILD_DIR SOURCE_ASSET_DIR}
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+# Installing rewrites the build's manifest; a person's own install must stay uninstallable.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp "$manifest" "$tmp/manifest.saved"
+restore() {
+    if [ -f "$tmp/manifest.saved" ]; then cp "$tmp/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+    rm -rf "$tmp"
+}
+trap restore EXIT
 
-cmake --install "$build" --prefix "$tmp" >"$tmp/install.log" || {
-    cat "$tmp/install.log"
-    exit 1
+install_to() {
+    cmake --install "$build" --prefix "$1" >"$tmp/install.log" || {
+        cat "$tmp/install.log"
+        exit 1
+    }
 }
 
 # Honour install dirs the build was configured with; these are GNUInstallDirs' defaults.
 cache_value() { sed -n "s/^$1:PATH=//p" "$build/CMakeCache.txt"; }
 bindir=$(cache_value CMAKE_INSTALL_BINDIR)
+bindir=${bindir:-bin}
 datadir=$(cache_value CMAKE_INSTALL_DATADIR)
-bin="$tmp/${bindir:-bin}"
-share="$tmp/${datadir:-share}"
+datadir=${datadir:-share}
+mandir=$(cache_value CMAKE_INSTALL_MANDIR)
+mandir=${mandir:-$datadir/man}
 
 failed=0
 fail() {
@@ -26,55 +41,89 @@ fail() {
     failed=1
 }
 need() { [ -f "$1" ] || fail "missing ${1#"$tmp"/}"; }
+png_size() { od -An -tu4 --endian=big -j16 -N8 "$1" | xargs; } # IHDR width and height
 
+prefix="$tmp/prefix"
+install_to "$prefix"
+bin="$prefix/$bindir"
+share="$prefix/$datadir"
 need "$bin/rollpaint"
 need "$share/rollpaint/scene.json"
-compgen -G "$share/rollpaint/sounds/*.wav" >/dev/null || fail "no sounds in ${share#"$tmp"/}/rollpaint/sounds"
+compgen -G "$share/rollpaint/sounds/*.wav" >/dev/null || fail "no sounds in $datadir/rollpaint/sounds"
 
-desktop="$share/applications/rollpaint.desktop"
-metainfo="$share/metainfo/io.github.rollpaint.Rollpaint.metainfo.xml"
+# One application id names the launcher, the metadata and the icon.
+desktops=("$share"/applications/*.desktop)
+[ ${#desktops[@]} = 1 ] || fail "expected one launcher entry, found ${#desktops[@]}"
+desktop=${desktops[0]}
+id=$(basename "$desktop" .desktop)
+metainfo="$share/metainfo/$id.metainfo.xml"
 need "$desktop"
 need "$metainfo"
-
-for size in 48 64 128 256 512; do
-    icon="$share/icons/hicolor/${size}x${size}/apps/rollpaint.png"
+for size in 16 24 32 48 64 128 256 512; do
+    icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
     need "$icon"
-    [ -f "$icon" ] || continue
-    # A PNG's width and height are the big-endian words at bytes 16 and 20.
-    read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$icon")
-    if [ "$width" != "$size" ] || [ "$height" != "$size" ]; then
-        fail "${size}x${size} icon is ${width}x${height}"
-    fi
+    [ -f "$icon" ] && [ "$(png_size "$icon")" != "$size $size" ] && fail "${size}x${size} icon is $(png_size "$icon")"
 done
+svg="$share/icons/hicolor/scalable/apps/$id.svg"
+need "$svg"
+[ -f "$svg" ] && ! grep -q '<svg' "$svg" && fail "the scalable icon is not SVG"
 
-# The launcher and the metadata must name what was actually installed.
 if [ -f "$desktop" ]; then
     exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-    icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     [ -x "$bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
-    [ -f "$share/icons/hicolor/48x48/apps/$icon_name.png" ] || fail "Icon=$icon_name is not an installed icon"
-    if command -v desktop-file-validate >/dev/null; then
-        desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the launcher entry"
-    fi
+    grep -qx "Icon=$id" "$desktop" || fail "the launcher's icon is not $id"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the launcher entry"
 fi
 if [ -f "$metainfo" ]; then
-    grep -q '<launchable type="desktop-id">rollpaint.desktop</launchable>' "$metainfo" ||
-        fail "the metainfo does not launch rollpaint.desktop"
-    if command -v appstreamcli >/dev/null; then
-        appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.log" || {
-            cat "$tmp/appstream.log"
-            fail "appstreamcli rejects the metainfo"
-        }
-    fi
+    grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch $id.desktop"
+    # --no-net: the screenshots and links are published with the homepage, not reachable here.
+    appstreamcli validate --pedantic --no-net "$metainfo" >"$tmp/appstream.log" || {
+        cat "$tmp/appstream.log"
+        fail "appstreamcli rejects the metainfo"
+    }
+fi
+
+# The manual page documents every option the program takes.
+manual="$prefix/$mandir/man6/rollpaint.6"
+need "$manual"
+if [ -f "$manual" ]; then
+    lint=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$manual" 2>&1)
+    [ -z "$lint" ] || fail "groff warns about the manual page: $lint"
+    documented=$(sed 's/\\//g' "$manual")
+    for option in $("$bin/rollpaint" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -q -- "$option" <<<"$documented" || fail "the manual page does not document $option"
+    done
 fi
 
 version=$("$bin/rollpaint" --version) || fail "the installed binary fails on --version"
 [[ "$version" == "rollpaint "* ]] || fail "unexpected --version output: $version"
 
-# The installed content must be enough to start: point the game at it (the binary's own default
-# is the prefix it was configured with, not this scratch one) and run a few frames from elsewhere.
-(cd / && ROLLPAINT_ASSETS="$share/rollpaint" "$bin/rollpaint" --headless --frames 3 \
-    --data-dir "$tmp/data" >/dev/null) || fail "the installed game does not start on its installed content"
+# Uninstalling removes every installed file and the folders it made.
+cmake --build "$build" --target uninstall >"$tmp/uninstall.log" || {
+    cat "$tmp/uninstall.log"
+    fail "the uninstall target fails"
+}
+left=$(find "$prefix" -mindepth 1 | head -5)
+[ -z "$left" ] || fail "uninstall left $left"
+
+# Relocatable: installed, then moved elsewhere, the game runs on its own content from any
+# folder, and the source tree's content is not what it found.
+install_to "$tmp/first"
+mv "$tmp/first" "$tmp/moved"
+moved_bin="$tmp/moved/$bindir/rollpaint"
+run() { (cd / && env -u ROLLPAINT_ASSETS "$moved_bin" --headless --frames 3 --data-dir "$tmp/data" "$@"); }
+run >/dev/null 2>"$tmp/run.log" || {
+    cat "$tmp/run.log"
+    fail "the moved installed game does not start on its installed content"
+}
+rm -rf "$tmp/moved/$datadir/rollpaint"
+if run >/dev/null 2>"$tmp/run.log"; then
+    fail "the moved game started with its content removed"
+fi
+grep -qF "$tmp/moved/$datadir/rollpaint" "$tmp/run.log" || fail "the message does not name where it looked: $(cat "$tmp/run.log")"
+grep -qF "$source_assets" "$tmp/run.log" && fail "an installed game looked in the source tree: $(cat "$tmp/run.log")"
 
 [ "$failed" = 0 ] && echo "install layout OK"
 exit "$failed"

@@ -1,0 +1,50 @@
+# Removes every file the last `cmake --install` recorded in its manifest, then the folders this
+# leaves empty below the folder all of them share (the install prefix, once files went to more
+# than one of bin/ and share/). Run by the uninstall target:
+#   cmake -DMANIFEST=build/install_manifest.txt -P packaging/uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+if(NOT installed)
+    message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} lists no files")
+endif()
+
+set(folders "")
+foreach(file IN LISTS installed)
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+        message(STATUS "Removing ${file}")
+        file(REMOVE "${file}")
+    else()
+        message(STATUS "Already gone: ${file}")
+    endif()
+    get_filename_component(folder "${file}" DIRECTORY)
+    list(APPEND folders "${folder}")
+endforeach()
+list(REMOVE_DUPLICATES folders)
+
+# The deepest folder that holds every installed file: nothing at or above it is touched.
+list(GET folders 0 shared)
+foreach(folder IN LISTS folders)
+    string(FIND "${folder}/" "${shared}/" at)
+    while(NOT at EQUAL 0)
+        get_filename_component(shared "${shared}" DIRECTORY)
+        string(FIND "${folder}/" "${shared}/" at)
+    endwhile()
+endforeach()
+string(LENGTH "${shared}/" shared_length)
+
+# Deepest first, so a parent is looked at after its children went.
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+    string(LENGTH "${folder}" length)
+    while(IS_DIRECTORY "${folder}" AND length GREATER_EQUAL shared_length)
+        file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+        if(left)
+            break()
+        endif()
+        file(REMOVE_RECURSE "${folder}")
+        get_filename_component(folder "${folder}" DIRECTORY)
+        string(LENGTH "${folder}" length)
+    endwhile()
+endforeach()
