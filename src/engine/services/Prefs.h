@@ -11,6 +11,7 @@ namespace engine {
 
 // A persistent key-value store with typed entries. Reads of an absent key, or of a key written with
 // another type, give nullopt. Implementations never throw; failures go to the error log.
+// A write is durable once the call has returned, unless HasPendingWrites says it is still waiting.
 class Prefs {
 public:
     virtual ~Prefs() = default;
@@ -23,10 +24,15 @@ public:
     virtual std::optional<std::string> GetText(std::string_view key) = 0;
     // Whether any entry, of any type, is stored under key.
     virtual bool Has(std::string_view key) = 0;
-    // Stores an entry, replacing whatever was under key. Durable once the call has returned.
+    // Stores an entry, replacing whatever was under key.
     virtual void SetInt(std::string_view key, std::int32_t value) = 0;
     virtual void SetFloat(std::string_view key, float value) = 0;
     virtual void SetText(std::string_view key, std::string_view value) = 0;
+    // Whether writes are waiting in memory because the store could not take them yet (another
+    // program's lock, a full disk, a folder that cannot be written). Reads already see them.
+    virtual bool HasPendingWrites() { return false; }
+    // Tries once more to write what is waiting; never waits for a lock.
+    virtual void RetryPendingWrites() {}
 };
 
 // In-memory store for tests and for runs that must leave nothing behind.

@@ -1,41 +1,62 @@
 #include "platform/desktop/SqlitePrefs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cmath>
-#include <ctime>
-#include <limits>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "engine/services/Log.h"
+#include "platform/desktop/SaveFileReplace.h"
+#include "platform/desktop/SaveSalvage.h"
 
 namespace engine {
+
+// A connection with the statements the store keeps for its life.
+struct SqliteHandles {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+
+    SqliteHandles() = default;
+    SqliteHandles(const SqliteHandles&) = delete;
+    SqliteHandles& operator=(const SqliteHandles&) = delete;
+    ~SqliteHandles() { Close(false); }
+
+    // Without a checkpoint, a damaged file and its WAL stay exactly as they were, to be moved
+    // aside together.
+    void Close(bool checkpoint) {
+        sqlite3_finalize(select);
+        sqlite3_finalize(upsert);
+        if (db != nullptr) {
+            if (!checkpoint) {
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1,
+                                  static_cast<int*>(nullptr));
+            }
+            sqlite3_close_v2(db);
+        }
+        db = nullptr;
+        select = nullptr;
+        upsert = nullptr;
+    }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kFileName = "save.db";
-// Long enough to sit out another running copy's write, short enough not to look hung.
-constexpr int kBusyTimeoutMs = 5000;
+// Opening runs off the frame loop: long enough to sit out another running copy's write.
+constexpr int kOpenWaitMs = 2000;
+// A file another copy is writing can still be read at once; a longer wait means an exclusive lock.
+constexpr int kReadOnlyWaitMs = 100;
+// At exit a short wait is better than losing the last changes.
+constexpr int kExitWaitMs = 2000;
 constexpr int kRetryPauseMs = 10;
 
-constexpr int kTagInt = 1;
-constexpr int kTagFloat = 2;
-constexpr int kTagText = 3;
-
-constexpr const char* kCreateSql =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)";
-constexpr const char* kSelectSql = "SELECT type, value FROM prefs WHERE key = ?1";
-constexpr const char* kUpsertSql =
-    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 // How many schema objects the file has, and whether one of them is the prefs table. SQLite's own
 // objects (sqlite_autoindex_..., sqlite_sequence) do not count.
 constexpr const char* kSchemaSummarySql =
@@ -45,7 +66,7 @@ constexpr const char* kSchemaSummarySql =
 constexpr std::string_view kExpectedColumns = "key, type, value";
 constexpr std::string_view kExpectedKeys = "100";
 
-enum class Outcome { kReady, kUnusable, kFailed };
+enum class Outcome { kReady, kDamaged, kFailed };
 
 struct Attempt {
     Outcome outcome = Outcome::kFailed;
@@ -53,90 +74,45 @@ struct Attempt {
     bool busy = false;  // another connection held a lock
 };
 
-// A connection while it is being checked. One that does not become a store is closed without a
-// checkpoint, so a damaged file and its WAL stay exactly as they were, to be moved aside together.
-struct Handles {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-
-    Handles() = default;
-    Handles(const Handles&) = delete;
-    Handles& operator=(const Handles&) = delete;
-    ~Handles() { Reset(); }
-
-    void Reset() {
-        sqlite3_finalize(select);
-        sqlite3_finalize(upsert);
-        if (db != nullptr) {
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
-            sqlite3_close_v2(db);
-        }
-        db = nullptr;
-        select = nullptr;
-        upsert = nullptr;
-    }
-};
-
-// Only damage is grounds for moving a file aside; a lock, a full disk or a permission problem
-// says nothing about the save itself.
 Attempt Judge(sqlite3* db, int rc) {
+    std::string reason = ErrorText(db, rc);
+    if (IsDamage(rc, reason)) return {Outcome::kDamaged, std::move(reason)};
     const int primary = rc & 0xff;
-    std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        return {Outcome::kUnusable, std::move(reason)};
-    }
     return {Outcome::kFailed, std::move(reason),
             primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-// Runs sql and calls onRow for each result row. Returns SQLITE_OK or the failing code.
-template <typename OnRow> int Query(sqlite3* db, const char* sql, OnRow onRow) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    while (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            onRow(stmt);
-            rc = SQLITE_OK;
-        } else if (rc == SQLITE_DONE) {
-            rc = SQLITE_OK;
-            break;
+// SQLite knows only 1 and 2 in the format version bytes and, seeing another value, refuses to
+// write the file or to read it on every start; in a file this store made, that is damage.
+std::optional<std::string> HeaderProblem(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[100] = {};
+    if (!in.read(header, sizeof header)) return std::nullopt;
+    for (int offset : {18, 19}) {
+        if (header[offset] != 1 && header[offset] != 2) {
+            return "its header names an unknown file format version";
         }
     }
-    sqlite3_finalize(stmt);
-    return rc;
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    if (text == nullptr) return {};
-    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-// Integrity reports span lines; the error log wants one.
-std::string OneLine(std::string text) {
-    constexpr std::size_t kMaxLength = 200;
-    for (char& c : text) {
-        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    }
-    if (text.size() > kMaxLength) text.replace(kMaxLength, std::string::npos, "...");
-    return text;
+    return std::nullopt;
 }
 
 // Checks a connection's file without writing to it, then readies it for use.
-Attempt Prepare(Handles& handles) {
+Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
     sqlite3* db = handles.db;
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, waitMs);
 
     std::string check;
-    int rc = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
+    int rc = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
         if (check.empty()) check = ColumnText(stmt, 0);
     });
     if (rc != SQLITE_OK) return Judge(db, rc);
-    if (check != "ok") return {Outcome::kUnusable, "failed its integrity check: " + OneLine(check)};
+    if (check != "ok") {
+        std::string text = "failed its integrity check: " + check;
+        for (char& c : text) {
+            if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+        }
+        return {Outcome::kDamaged, std::move(text)};
+    }
 
     int objects = 0;
     int prefsTables = 0;
@@ -146,7 +122,7 @@ Attempt Prepare(Handles& handles) {
     });
     if (rc != SQLITE_OK) return Judge(db, rc);
     if (objects > 0 && prefsTables == 0) {
-        return {Outcome::kUnusable, "it holds other tables but no prefs table"};
+        return {Outcome::kDamaged, "it holds other tables but no prefs table"};
     }
     if (prefsTables > 0) {
         std::string columns;
@@ -159,72 +135,79 @@ Attempt Prepare(Handles& handles) {
                    });
         if (rc != SQLITE_OK) return Judge(db, rc);
         if (columns != kExpectedColumns || keys != kExpectedKeys) {
-            return {Outcome::kUnusable, "its prefs table has columns " + columns +
-                                            " instead of key (primary), type, value"};
+            return {Outcome::kDamaged, "its prefs table has columns " + columns +
+                                           " instead of key (primary), type, value"};
         }
     }
 
-    // WAL lets a second running copy read while this one writes; FULL syncs the WAL on every
-    // commit, which is what makes a returned Set durable.
-    std::string mode;
-    rc = Query(db, "PRAGMA journal_mode=WAL",
-               [&](sqlite3_stmt* stmt) { mode = ColumnText(stmt, 0); });
-    if (rc != SQLITE_OK) return Judge(db, rc);
-    if (mode != "wal") Log::Info("Save store: WAL is unavailable, using journal mode " + mode);
-    rc = Exec(db, "PRAGMA synchronous=FULL");
-    if (rc == SQLITE_OK && objects == 0) rc = Exec(db, kCreateSql);
-    if (rc == SQLITE_OK) {
+    if (writable) {
+        if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::kFailed, "it is read-only"};
+        // WAL lets a second running copy read while this one writes; FULL syncs the WAL on
+        // every commit, which is what makes a returned Set durable.
+        std::string mode;
+        rc = Query(db, "PRAGMA journal_mode=WAL",
+                   [&](sqlite3_stmt* stmt) { mode = ColumnText(stmt, 0); });
+        if (rc != SQLITE_OK) return Judge(db, rc);
+        if (mode != "wal") Log::Info("Save store: WAL is unavailable, using journal mode " + mode);
+        rc = Exec(db, "PRAGMA synchronous=FULL");
+        if (rc == SQLITE_OK && objects == 0) rc = Exec(db, kCreateSql);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT,
+                                    &handles.upsert, nullptr);
+        }
+        if (rc != SQLITE_OK) return Judge(db, rc);
+    }
+    // A read-only view of a file that has no table yet simply holds nothing.
+    if (writable || prefsTables > 0) {
         rc = sqlite3_prepare_v3(db, kSelectSql, -1, SQLITE_PREPARE_PERSISTENT, &handles.select,
                                 nullptr);
+        if (rc != SQLITE_OK) return Judge(db, rc);
     }
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &handles.upsert,
-                                nullptr);
-    }
-    if (rc != SQLITE_OK) return Judge(db, rc);
     return {Outcome::kReady, {}};
 }
 
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    friend bool operator==(const FileId&, const FileId&) = default;
-};
-
-std::optional<FileId> IdOf(const fs::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
-    return FileId{info.st_dev, info.st_ino};
+// A read-only folder may not let SQLite create the WAL index; the file is then read as it is.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[c & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
-Attempt Connect(const fs::path& file, Handles& handles, std::optional<FileId>* id) {
-    const int rc = sqlite3_open_v2(file.c_str(), &handles.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    *id = IdOf(file);
+Attempt Connect(const fs::path& file, SqliteHandles& handles, bool writable, int waitMs) {
+    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(file.c_str(), &handles.db, flags, nullptr);
     if (rc != SQLITE_OK) return Judge(handles.db, rc);
-    return Prepare(handles);
+    Attempt attempt = Prepare(handles, writable, waitMs);
+    if (!writable && attempt.outcome == Outcome::kFailed && !attempt.busy) {
+        handles.Close(false);
+        rc = sqlite3_open_v2(ImmutableUri(file).c_str(), &handles.db, flags | SQLITE_OPEN_URI,
+                             nullptr);
+        if (rc != SQLITE_OK) return Judge(handles.db, rc);
+        attempt = Prepare(handles, writable, waitMs);
+    }
+    return attempt;
 }
 
 // Most waits for another running copy happen in SQLite's busy handler, but a few steps fail at
 // once instead (two copies switching a brand-new file to WAL together), so the whole setup is
-// retried until the same timeout has passed.
-Attempt ConnectWaiting(const fs::path& file, Handles& handles, std::optional<FileId>* id) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+// retried until the same time has passed.
+Attempt ConnectWaiting(const fs::path& file, SqliteHandles& handles, bool writable, int waitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        Attempt attempt = Connect(file, handles, id);
+        Attempt attempt = Connect(file, handles, writable, waitMs);
         if (!attempt.busy || std::chrono::steady_clock::now() >= deadline) return attempt;
-        handles.Reset();
+        handles.Close(false);
         sqlite3_sleep(kRetryPauseMs);
     }
-}
-
-// A directory entry is only durable once its parent directory is synced.
-void SyncDirectory(const fs::path& directory) {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 bool MakeDirectory(const fs::path& directory, std::string* problem) {
@@ -243,82 +226,32 @@ bool MakeDirectory(const fs::path& directory, std::string* problem) {
     return true;
 }
 
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-fs::path WithSuffix(fs::path path, std::string_view suffix) {
-    path += suffix;
-    return path;
-}
-
-constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
-
-// Renames file and its companions to a name no earlier move has taken; never deletes anything.
-bool MoveAside(const fs::path& file, fs::path* aside, std::string* problem) {
-    const std::string stamp = TimeStamp();
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        fs::path candidate = WithSuffix(file, ".corrupt-" + stamp);
-        if (n > 1) candidate += "-" + std::to_string(n);
-        bool taken = fs::exists(candidate, ec);
-        for (std::string_view companion : kCompanions) {
-            taken = taken || fs::exists(WithSuffix(candidate, companion), ec);
-        }
-        if (!taken) {
-            *aside = std::move(candidate);
+// "3 values (Level, Sound, Music)", naming the first few.
+std::string Describe(const StoredValues& values) {
+    constexpr std::size_t kNamed = 8;
+    if (values.empty()) return "no values";
+    std::string text = std::to_string(values.size()) + (values.size() == 1 ? " value (" : " values (");
+    std::size_t n = 0;
+    for (const auto& entry : values) {
+        if (n == kNamed) {
+            text += ", ...";
             break;
         }
+        if (n++ > 0) text += ", ";
+        text += entry.first;
     }
-    // The main file goes first: a companion left behind by an interrupted move is harmless
-    // beside a fresh file, while a main file left without its WAL would silently lose data.
-    fs::rename(file, *aside, ec);
-    if (ec) {
-        *problem = ec.message();
-        return false;
-    }
-    for (std::string_view companion : kCompanions) {
-        const fs::path from = WithSuffix(file, companion);
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, WithSuffix(*aside, companion), ec);
-        if (ec) {
-            *problem = "moved the file but not " + from.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
+    return text + ")";
 }
-
-int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    // An empty view may have no data pointer, and a null pointer would bind SQL NULL.
-    const char* data = text.empty() ? "" : text.data();
-    return sqlite3_bind_text64(stmt, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-// Leaves a kept statement ready for its next use and drops the borrowed key and value text.
-class StatementReset {
-public:
-    explicit StatementReset(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    StatementReset(const StatementReset&) = delete;
-    StatementReset& operator=(const StatementReset&) = delete;
-    ~StatementReset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-private:
-    sqlite3_stmt* stmt_;
-};
 
 }  // namespace
 
-std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::filesystem::path& directory,
-                                               std::string* error) {
+std::optional<SqlitePrefs::FileId> SqlitePrefs::IdOf(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return FileId{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const fs::path& directory, std::string* error) {
     auto fail = [error](std::string message) {
         if (error != nullptr) *error = std::move(message);
         return std::unique_ptr<SqlitePrefs>();
@@ -329,132 +262,224 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::filesystem::path& dire
         return fail("Could not create the save folder " + directory.string() + ": " + problem);
     }
     const fs::path file = directory / kFileName;
-    Handles handles;
-    std::optional<FileId> judgedId;
-    Attempt attempt = ConnectWaiting(file, handles, &judgedId);
-    if (attempt.outcome == Outcome::kUnusable) {
-        handles.Reset();
-        // Another copy starting at the same moment may already have moved the file and begun a
-        // fresh one; that fresh file must not be moved too.
-        if (judgedId.has_value() && IdOf(file) == judgedId) {
-            fs::path aside;
-            if (!MoveAside(file, &aside, &problem)) {
-                return fail("The save file " + file.string() + " is unusable (" + attempt.reason +
-                            ") and could not be moved aside: " + problem);
-            }
-            Log::Error("The save file " + file.string() + " was unusable (" + attempt.reason +
-                       "); moved it to " + aside.string() + " and started a fresh one");
+    std::error_code ec;
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
+        return fail("Could not open the save file " + file.string() + ": it is not a file");
+    }
+    FinishInterruptedReplace(file);
+    std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(file));
+    if (!store->Connect(kOpenWaitMs, &problem)) {
+        // With no file there is no progress to hide: play on, and create it when that works.
+        if (fs::exists(file, ec)) {
+            return fail("Could not open the save file " + file.string() + ": " + problem);
         }
-        attempt = ConnectWaiting(file, handles, &judgedId);
+        store->ReportNotSaving(problem);
     }
-    if (attempt.outcome != Outcome::kReady) {
-        return fail("Could not open the save file " + file.string() + ": " + attempt.reason);
-    }
-    std::unique_ptr<SqlitePrefs> store(
-        new SqlitePrefs(file, handles.db, handles.select, handles.upsert));
-    handles.db = nullptr;
-    handles.select = nullptr;
-    handles.upsert = nullptr;
     return store;
 }
 
-SqlitePrefs::SqlitePrefs(std::filesystem::path file, sqlite3* db, sqlite3_stmt* select,
-                         sqlite3_stmt* upsert)
-    : file_(std::move(file)), db_(db), select_(select), upsert_(upsert) {}
+SqlitePrefs::SqlitePrefs(fs::path file)
+    : file_(std::move(file)), handles_(std::make_unique<SqliteHandles>()) {}
 
 SqlitePrefs::~SqlitePrefs() {
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_close_v2(db_);
-}
-
-void SqlitePrefs::LogFailure(std::string_view action, std::string_view key) const {
-    std::string line = "Could not ";
-    line += action;
-    line += " \"";
-    line += key;
-    line += "\" in " + file_.string() + ": " + sqlite3_errmsg(db_);
-    Log::Error(line);
-}
-
-template <typename T, typename Extract>
-std::optional<T> SqlitePrefs::Get(std::string_view key, int tag, Extract extract) {
-    StatementReset reset(select_);
-    int rc = BindText(select_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(select_);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-        LogFailure("read", key);
-        return std::nullopt;
+    if (!pending_.empty()) {
+        std::string reason;
+        if (writable_) {
+            sqlite3_busy_timeout(handles_->db, kExitWaitMs);
+            Flush();
+        } else {
+            Connect(kExitWaitMs, &reason);
+        }
     }
-    if (sqlite3_column_int(select_, 0) != tag) return std::nullopt;
-    return extract(select_);
+    if (!pending_.empty()) {
+        Log::Error("Could not save " + Describe(pending_) + " to " + file_.string() +
+                   " before closing");
+    }
+    handles_->Close(true);
 }
 
-template <typename Bind> void SqlitePrefs::Set(std::string_view key, int tag, Bind bindValue) {
-    StatementReset reset(upsert_);
-    int rc = BindText(upsert_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, tag);
-    if (rc == SQLITE_OK) rc = bindValue(upsert_);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) LogFailure("save", key);
-}
-
-// A value whose stored form does not fit its tag (an edited file) reads as absent.
-std::optional<std::int32_t> SqlitePrefs::GetInt(std::string_view key) {
-    return Get<std::int32_t>(key, kTagInt, [](sqlite3_stmt* stmt) -> std::optional<std::int32_t> {
-        if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return std::nullopt;
-        const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-        if (value < std::numeric_limits<std::int32_t>::min() ||
-            value > std::numeric_limits<std::int32_t>::max()) {
-            return std::nullopt;
+bool SqlitePrefs::Connect(int waitMs, std::string* reason) {
+    SqliteHandles handles;
+    const std::optional<FileId> judged = IdOf(file_);
+    Attempt attempt;
+    if (std::optional<std::string> problem = HeaderProblem(file_)) {
+        // Whatever can still be read helps the salvage.
+        ConnectWaiting(file_, handles, false, kReadOnlyWaitMs);
+        attempt = {Outcome::kDamaged, *problem};
+    } else {
+        attempt = ConnectWaiting(file_, handles, true, waitMs);
+    }
+    if (attempt.outcome == Outcome::kReady) {
+        Adopt(handles, true);
+        return true;
+    }
+    if (attempt.outcome == Outcome::kFailed) {
+        *reason = attempt.reason;
+        handles.Close(false);
+        const Attempt view = ConnectWaiting(file_, handles, false, kReadOnlyWaitMs);
+        if (view.outcome == Outcome::kFailed) return false;
+        if (view.outcome == Outcome::kReady) {
+            Adopt(handles, false);
+            ReportNotSaving(attempt.reason);
+            return true;
         }
-        return static_cast<std::int32_t>(value);
-    });
+        attempt = view;
+    }
+    if (damageHandled_) {
+        // Damage again right after a fresh start: nothing more to gain from another move.
+        *reason = attempt.reason;
+        return false;
+    }
+    Recover(handles, judged, attempt.reason);
+    return true;
 }
 
-std::optional<float> SqlitePrefs::GetFloat(std::string_view key) {
-    return Get<float>(key, kTagFloat, [](sqlite3_stmt* stmt) -> std::optional<float> {
-        const int type = sqlite3_column_type(stmt, 1);
-        // SQLite stores a NaN as NULL.
-        if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
-        if (type != SQLITE_FLOAT) return std::nullopt;
-        const double value = sqlite3_column_double(stmt, 1);
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-            return std::nullopt;
+void SqlitePrefs::Adopt(SqliteHandles& handles, bool writable) {
+    handles_->Close(true);
+    std::swap(handles_->db, handles.db);
+    std::swap(handles_->select, handles.select);
+    std::swap(handles_->upsert, handles.upsert);
+    writable_ = writable;
+    fileId_ = IdOf(file_);
+    // From here on the store runs on the frame loop: a lock is met, never waited for.
+    sqlite3_busy_timeout(handles_->db, 0);
+    if (writable) Flush();
+}
+
+void SqlitePrefs::Recover(SqliteHandles& handles, std::optional<FileId> judged,
+                          const std::string& reason) {
+    damageHandled_ = true;
+    StoredValues values = SalvageValues(handles.db, keys_);
+    handles.Close(false);
+    if (&handles != handles_.get()) handles_->Close(false);
+    writable_ = false;
+    const std::string kept = Describe(values);
+    for (auto& [key, value] : pending_) values.insert_or_assign(key, value);
+    pending_ = std::move(values);
+
+    std::string problem;
+    // Another running copy may already have moved the file and begun a fresh one; that fresh file
+    // must not be moved too.
+    if (IdOf(file_) == judged) {
+        fs::path aside;
+        if (!ReplaceDamagedFile(file_, pending_, &aside, &problem)) {
+            notSavingReported_ = true;
+            Log::Error("The save file " + file_.string() + " is damaged (" + reason +
+                       ") and could not be replaced (" + problem + "); kept " + kept +
+                       " in memory; progress is not being saved");
+            return;
         }
-        return static_cast<float>(value);
-    });
+        Log::Error("The save file " + file_.string() + " was damaged (" + reason + "); kept " +
+                   kept + " and moved it to " + aside.string());
+        pending_.clear();
+    }
+    if (!Connect(0, &problem)) ReportNotSaving(problem);
 }
 
-std::optional<std::string> SqlitePrefs::GetText(std::string_view key) {
-    return Get<std::string>(key, kTagText, [](sqlite3_stmt* stmt) -> std::optional<std::string> {
-        if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) return std::nullopt;
-        return ColumnText(stmt, 1);
-    });
-}
-
-bool SqlitePrefs::Has(std::string_view key) {
-    StatementReset reset(select_);
-    int rc = BindText(select_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) LogFailure("read", key);
+bool SqlitePrefs::Flush() {
+    if (pending_.empty()) return true;
+    if (!writable_) return false;
+    std::string reason;
+    const int rc = WriteValues(handles_->db, handles_->upsert, pending_, &reason);
+    if (rc == SQLITE_OK) {
+        pending_.clear();
+        if (notSavingReported_) {
+            notSavingReported_ = false;
+            Log::Info("Progress is being saved again to " + file_.string());
+        }
+        return true;
+    }
+    if (IsDamage(rc, reason) && !damageHandled_) {
+        Recover(*handles_, fileId_, reason);
+        return pending_.empty();
+    }
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ReportNotSaving(reason);
     return false;
 }
 
-void SqlitePrefs::SetInt(std::string_view key, std::int32_t value) {
-    Set(key, kTagInt, [value](sqlite3_stmt* stmt) { return sqlite3_bind_int(stmt, 3, value); });
+void SqlitePrefs::ReportNotSaving(const std::string& reason) {
+    if (notSavingReported_) return;
+    notSavingReported_ = true;
+    Log::Error("Progress is not being saved to " + file_.string() + " (" + reason +
+               "); changes are kept in memory and will be written when that works");
 }
 
-void SqlitePrefs::SetFloat(std::string_view key, float value) {
-    Set(key, kTagFloat, [value](sqlite3_stmt* stmt) {
-        return sqlite3_bind_double(stmt, 3, static_cast<double>(value));
-    });
+void SqlitePrefs::RetryPendingWrites() {
+    if (pending_.empty()) return;
+    if (writable_) {
+        Flush();
+        return;
+    }
+    std::string reason;
+    Connect(0, &reason);
 }
 
+std::optional<StoredValue> SqlitePrefs::Read(std::string_view key, bool* found) {
+    if (keys_.find(key) == keys_.end()) keys_.emplace(key);
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        *found = true;
+        return it->second;
+    }
+    *found = false;
+    sqlite3_stmt* select = handles_->select;
+    if (select == nullptr) return std::nullopt;
+    std::optional<StoredValue> value;
+    int rc = BindText(select, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(select);
+    if (rc == SQLITE_ROW) {
+        *found = true;
+        value = ColumnValue(select, 0, 1);
+    }
+    const std::string reason = ErrorText(handles_->db, rc);
+    sqlite3_reset(select);
+    sqlite3_clear_bindings(select);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
+    if (IsDamage(rc, reason) && !damageHandled_) {
+        Recover(*handles_, fileId_, reason);
+        return Read(key, found);
+    }
+    Log::Error("Could not read \"" + std::string(key) + "\" in " + file_.string() + ": " + reason);
+    return std::nullopt;
+}
+
+void SqlitePrefs::Write(std::string_view key, StoredValue value) {
+    if (keys_.find(key) == keys_.end()) keys_.emplace(key);
+    pending_.insert_or_assign(std::string(key), std::move(value));
+    Flush();
+}
+
+template <typename T> static std::optional<T> As(std::optional<StoredValue> value) {
+    if (!value) return std::nullopt;
+    if (T* typed = std::get_if<T>(&*value)) return std::move(*typed);
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> SqlitePrefs::GetInt(std::string_view key) {
+    bool found = false;
+    return As<std::int32_t>(Read(key, &found));
+}
+
+std::optional<float> SqlitePrefs::GetFloat(std::string_view key) {
+    bool found = false;
+    return As<float>(Read(key, &found));
+}
+
+std::optional<std::string> SqlitePrefs::GetText(std::string_view key) {
+    bool found = false;
+    return As<std::string>(Read(key, &found));
+}
+
+bool SqlitePrefs::Has(std::string_view key) {
+    bool found = false;
+    Read(key, &found);
+    return found;
+}
+
+void SqlitePrefs::SetInt(std::string_view key, std::int32_t value) { Write(key, value); }
+void SqlitePrefs::SetFloat(std::string_view key, float value) { Write(key, value); }
 void SqlitePrefs::SetText(std::string_view key, std::string_view value) {
-    Set(key, kTagText, [value](sqlite3_stmt* stmt) { return BindText(stmt, 3, value); });
+    Write(key, std::string(value));
 }
 
 }  // namespace engine
