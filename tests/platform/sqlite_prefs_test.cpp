@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -316,25 +317,57 @@ TEST_F(SqlitePrefsTest, OpenFailsWithAReasonWhenNoFileCanBeMade) {
     EXPECT_TRUE(FilesStartingWith(dir_ / "taken", "save.db.corrupt-").empty());
 }
 
-// Each wait below runs the full lock timeout, so this test takes several seconds.
-TEST_F(SqlitePrefsTest, LockHeldPastTheTimeoutFailsCleanlyAndLosesNothing) {
+// What another connection sees in the file, as another program would read it.
+std::optional<std::int32_t> RawLevel(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::optional<std::int32_t> level;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        level = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return level;
+}
+
+TEST_F(SqlitePrefsTest, WritesThatMeetAnotherProgramsLockWaitInMemoryUntilItGoes) {
     auto store = OpenStore();
     ASSERT_NE(store, nullptr);
     store->SetInt("Level", 1);
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(SaveFile().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 1, 1);", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    auto lock = [&] {
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    auto unlock = [&] {
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+
+    // The write returns with the lock still held (this thread would otherwise wait forever on
+    // it); reads see it, retries meet the lock again without harm.
+    lock();
     store->SetInt("Level", 2);
-    EXPECT_EQ(Log::Errors().size(), 1u) << "a write that cannot get the lock is logged once";
-    EXPECT_EQ(store->GetInt("Level"), 1) << "reads go on while another copy writes";
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
-    store->SetInt("Level", 2);
+    EXPECT_TRUE(store->HasPendingWrites());
     EXPECT_EQ(store->GetInt("Level"), 2);
-    EXPECT_EQ(Log::Errors().size(), 1u);
+    store->RetryPendingWrites();
+    EXPECT_TRUE(store->HasPendingWrites());
+    EXPECT_EQ(RawLevel(SaveFile()), 1);
+    unlock();
+    store->RetryPendingWrites();
+    EXPECT_FALSE(store->HasPendingWrites());
+    EXPECT_EQ(RawLevel(SaveFile()), 2);
+
+    // What is still pending at exit is written once the lock goes.
+    lock();
+    store->SetInt("Level", 3);
+    unlock();
     store.reset();
+    EXPECT_EQ(RawLevel(SaveFile()), 3);
+    EXPECT_TRUE(Log::Errors().empty()) << Log::Errors().front();
     sqlite3_close(other);
 
     // A file held exclusively is healthy but out of reach: it must not be mistaken for damage.
@@ -352,7 +385,7 @@ TEST_F(SqlitePrefsTest, LockHeldPastTheTimeoutFailsCleanlyAndLosesNothing) {
     EXPECT_TRUE(FilesStartingWith(dir_, "save.db.corrupt-").empty());
     store = OpenStore();
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetInt("Level"), 2);
+    EXPECT_EQ(store->GetInt("Level"), 3);
 }
 
 TEST_F(SqlitePrefsTest, TwoRunningCopiesWriteAndReadTheSameFile) {

@@ -59,8 +59,8 @@ bool BuildStore(const fs::path& path, const StoredValues& values, std::string* p
     fs::remove(path, ec);
     fs::remove(WithSuffix(path, "-journal"), ec);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = Exec(db, kCreateSql);
     sqlite3_stmt* upsert = nullptr;
@@ -129,8 +129,7 @@ void FinishInterruptedReplace(const fs::path& file) {
     for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0 || name.ends_with("-journal")) continue;
-        const fs::path aside =
-            WithSuffix(file, std::string(kAside) + name.substr(prefix.size()));
+        const fs::path aside = WithSuffix(file, std::string(kAside) + name.substr(prefix.size()));
         Finish(file, entry.path(), aside, nullptr);
         return;
     }

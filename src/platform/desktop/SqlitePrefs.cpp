@@ -152,8 +152,8 @@ Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
         rc = Exec(db, "PRAGMA synchronous=FULL");
         if (rc == SQLITE_OK && objects == 0) rc = Exec(db, kCreateSql);
         if (rc == SQLITE_OK) {
-            rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT,
-                                    &handles.upsert, nullptr);
+            rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &handles.upsert,
+                                    nullptr);
         }
         if (rc != SQLITE_OK) return Judge(db, rc);
     }
@@ -230,7 +230,8 @@ bool MakeDirectory(const fs::path& directory, std::string* problem) {
 std::string Describe(const StoredValues& values) {
     constexpr std::size_t kNamed = 8;
     if (values.empty()) return "no values";
-    std::string text = std::to_string(values.size()) + (values.size() == 1 ? " value (" : " values (");
+    std::string text =
+        std::to_string(values.size()) + (values.size() == 1 ? " value (" : " values (");
     std::size_t n = 0;
     for (const auto& entry : values) {
         if (n == kNamed) {
@@ -248,7 +249,8 @@ std::string Describe(const StoredValues& values) {
 std::optional<SqlitePrefs::FileId> SqlitePrefs::IdOf(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return std::nullopt;
-    return FileId{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+    return FileId{static_cast<std::uintmax_t>(info.st_dev),
+                  static_cast<std::uintmax_t>(info.st_ino)};
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const fs::path& directory, std::string* error) {
@@ -431,14 +433,17 @@ std::optional<StoredValue> SqlitePrefs::Read(std::string_view key, bool* found) 
         *found = true;
         value = ColumnValue(select, 0, 1);
     }
-    const std::string reason = ErrorText(handles_->db, rc);
+    std::string reason = ErrorText(handles_->db, rc);
     sqlite3_reset(select);
     sqlite3_clear_bindings(select);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
-    if (IsDamage(rc, reason) && !damageHandled_) {
+    // This store writes every value in the form its type tag names; any other is damage.
+    const bool misfit = rc == SQLITE_ROW && !value;
+    if (misfit) reason = "the value under \"" + std::string(key) + "\" does not fit its type";
+    if ((misfit || IsDamage(rc, reason)) && !damageHandled_) {
         Recover(*handles_, fileId_, reason);
         return Read(key, found);
     }
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
     Log::Error("Could not read \"" + std::string(key) + "\" in " + file_.string() + ": " + reason);
     return std::nullopt;
 }

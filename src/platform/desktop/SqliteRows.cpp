@@ -99,8 +99,7 @@ std::optional<StoredValue> ColumnValue(sqlite3_stmt* stmt, int typeColumn, int v
     case kTagText:
         if (type != SQLITE_TEXT) return std::nullopt;
         return ColumnText(stmt, valueColumn);
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

@@ -40,8 +40,7 @@ std::optional<StoredValue> ColumnValue(sqlite3_stmt* stmt, int typeColumn, int v
 
 // Writes every value through upsert (kUpsertSql) in one transaction that does not wait for a
 // lock. On failure nothing was written, no transaction is left open and *reason says why.
-int WriteValues(sqlite3* db, sqlite3_stmt* upsert, const StoredValues& values,
-                std::string* reason);
+int WriteValues(sqlite3* db, sqlite3_stmt* upsert, const StoredValues& values, std::string* reason);
 
 // Whether a result code, with its message, says the file itself is damaged (rather than locked,
 // full or not writable).
