@@ -185,6 +185,18 @@ struct SimulatedAdNetwork::Core {
         RaiseEvent(lock, timer.ad, &Ad::onClosed);
     }
 
+    // Whether moving the clock to until raises anything: a queued request, or a timer due by then.
+    bool Due(double until) const {
+        return !commands.empty() || (!timers.empty() && timers.begin()->first.first <= until);
+    }
+
+    // Moves the clock to until when nothing falls due on the way, without raising anything.
+    void Idle(double until) {
+        clock = until;
+        hasClock = true;
+        Prune();
+    }
+
     // Applies queued requests and raises every event due at or before until, in time order;
     // requests made by handlers meanwhile join in at the time of the event that made them.
     void RunUntil(std::unique_lock<std::mutex>& lock, double until) {
@@ -296,6 +308,11 @@ void SimulatedAdNetwork::Advance(double realTimeSeconds) {
     if (c.stopping) return;
     double floor = c.hasClock ? std::max(c.clock, c.target) : realTimeSeconds;
     c.target = std::max(floor, realTimeSeconds);
+    // Most frames raise nothing; the worker is woken only for a step that has events to raise.
+    if (!c.Due(c.target)) {
+        c.Idle(c.target);
+        return;
+    }
     std::uint64_t ticket = ++c.requested;
     c.wake.notify_one();
     c.done.wait(lock, [&c, ticket] { return c.stopping || c.completed >= ticket; });
