@@ -246,6 +246,80 @@ TEST_F(SceneTest, DeactivationDisablesTheSubtreeAndStopsItsRoutines) {
     EXPECT_THAT(TakeSeen(), ElementsAre("Parent:Update", "Child:Update"));
 }
 
+// Whether the object and all its ancestors are active, walked afresh.
+bool ActiveUpTheHierarchy(const GameObject& o) {
+    for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent())
+        if (!t->GetGameObject().ActiveSelf()) return false;
+    return true;
+}
+
+TEST_F(SceneTest, TheKeptHierarchyFlagFollowsFlagsParentsAndDestruction) {
+    // A fixed pseudo-random run of deactivations, reparentings (keeping the world pose or not),
+    // creations and destructions; after each, every object agrees with a fresh walk of its
+    // ancestors, and the frames after that update no component under an inactive one.
+    std::vector<Ref<GameObject>> objects;
+    std::uint32_t state = 12345;
+    auto next = [&state](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    auto live = [&objects] {
+        std::vector<GameObject*> result;
+        for (auto& r : objects)
+            if (r) result.push_back(r.Get());
+        return result;
+    };
+    auto isAncestor = [](GameObject* a, GameObject* of) {
+        for (engine::Transform* t = &of->GetTransform(); t; t = t->Parent())
+            if (&t->GetGameObject() == a) return true;
+        return false;
+    };
+    for (int i = 0; i < 6; ++i) {
+        GameObject* o = scene.CreateObject("O" + std::to_string(i));
+        o->AddComponent<Recorder>()->recordUpdates = false;
+        objects.emplace_back(o);
+    }
+    for (int op = 0; op < 400; ++op) {
+        std::vector<GameObject*> all = live();
+        GameObject* a = all[next(static_cast<std::uint32_t>(all.size()))];
+        GameObject* b = all[next(static_cast<std::uint32_t>(all.size()))];
+        switch (next(6)) {
+        case 0:
+        case 1: a->SetActive(!a->ActiveSelf()); break;
+        case 2:
+            if (!isAncestor(a, b)) a->GetTransform().SetParent(&b->GetTransform(), next(2) == 0);
+            break;
+        case 3: a->GetTransform().SetParent(nullptr); break;
+        case 4: {
+            GameObject* o = scene.CreateObject("New", next(2) ? &b->GetTransform() : nullptr);
+            o->AddComponent<Recorder>()->recordUpdates = false;
+            objects.emplace_back(o);
+            break;
+        }
+        case 5:
+            if (all.size() > 3) scene.DestroyImmediate(a);
+            break;
+        }
+        std::vector<std::pair<Recorder*, int>> before;
+        for (GameObject* o : live()) {
+            ASSERT_EQ(o->ActiveInHierarchy(), ActiveUpTheHierarchy(*o)) << "op " << op;
+            auto* r = o->GetComponent<Recorder>();
+            EXPECT_EQ(r->IsActiveAndEnabled(), ActiveUpTheHierarchy(*o)) << "op " << op;
+            before.emplace_back(r, r->updates);
+        }
+        if (op % 10 != 0) continue;
+        Step(2);
+        // Reparenting runs no hooks, so only a component that has updated before is sure to be
+        // running; none under an inactive ancestor may update.
+        for (auto [r, updates] : before) {
+            bool active = ActiveUpTheHierarchy(r->GetGameObject());
+            if (!active || updates > 0) {
+                EXPECT_EQ(r->updates - updates, active ? 2 : 0) << "op " << op;
+            }
+        }
+    }
+}
+
 TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
     GameObject* killer = scene.CreateObject("Killer");
     auto* killerRecorder = killer->AddComponent<Recorder>();

@@ -19,17 +19,20 @@ bool Component::IsActiveAndEnabled() const {
     return enabled && gameObject_ && !gameObject_->Destroying() && gameObject_->ActiveInHierarchy();
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->Parent()) {
-        if (!t->GetGameObject().activeSelf_) return false;
-    }
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_.Parent();
+    bool now = activeSelf_ && (!parent || parent->GetGameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree below already agrees
+    activeInHierarchy_ = now;
+    for (std::size_t i = 0; i < transform_.ChildCount(); ++i)
+        transform_.GetChild(i)->GetGameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     bool wasActive = ActiveInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     scene_->ActivationChanged(*this, wasActive);
 }
 

@@ -25,7 +25,8 @@ public:
     const Transform& GetTransform() const { return transform_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    // Active itself and every ancestor active; kept up to date as flags and parents change.
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     // Runs Awake/OnEnable (becoming active) or OnDisable (becoming inactive) down the hierarchy.
     void SetActive(bool active);
 
@@ -61,12 +62,16 @@ public:
 
 private:
     friend class Scene;
+    friend class Transform;
     void Attach(std::unique_ptr<Component> component);
+    // Recomputes the cached hierarchy flag from the own flag and the parent's, down the subtree.
+    void RefreshActiveInHierarchy();
 
     Scene* scene_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // every frame asks, so it is kept rather than walked
     bool keepAcrossLoads_ = false;
     bool destroying_ = false;
     std::size_t sceneIndex_ = 0;  // position in the scene's object list

@@ -255,11 +255,12 @@ void Scene::RunUpdates() {
     for (std::size_t i = 0; i < count; ++i) {
         GameObject* o = objects_[i].get();
         if (!o || o->destroying_ || !o->ActiveInHierarchy()) continue;
-        Ref<GameObject> ref(o);
         std::size_t components = o->ComponentCount();
-        for (std::size_t k = 0; ref && k < components && k < o->ComponentCount(); ++k) {
+        // Nothing compacts the list during the walk, so a slot still holding o means o lives.
+        for (std::size_t k = 0; objects_[i].get() == o && k < components && k < o->ComponentCount();
+             ++k) {
             Component* c = o->GetComponentAt(k);
-            if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+            if (c->started_ && c->enabled && !o->destroying_ && o->ActiveInHierarchy()) c->Update();
         }
     }
     updating_ = false;

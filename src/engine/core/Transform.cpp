@@ -13,6 +13,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Detach();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    owner_->RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         localRotation = parent_ ? parent_->Rotation().Inverse() * worldRotation : worldRotation;
