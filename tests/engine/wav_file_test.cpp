@@ -132,6 +132,9 @@ TEST(ShippedSounds, ParseWithExpectedShapeAndLevels) {
         std::string error;
         const auto clip = engine::LoadWav(kSoundDir + c.file, &error);
         ASSERT_TRUE(clip) << error;
+        const auto shape = engine::ProbeWavFile(kSoundDir + c.file, &error);
+        ASSERT_TRUE(shape) << error;
+        EXPECT_DOUBLE_EQ(shape->LengthSeconds(), clip->LengthSeconds());
         EXPECT_EQ(clip->sampleRate, 48000);
         EXPECT_EQ(clip->channels, 1);
         EXPECT_GE(clip->LengthSeconds(), c.minSeconds);
@@ -266,6 +269,11 @@ TEST(ParseWav, DecodesSupportedEncodingsTo16Bit) {
         EXPECT_EQ(clip->sampleRate, 48000);
         EXPECT_EQ(clip->channels, c.channels);
         EXPECT_EQ(clip->samples, c.samples);
+        const auto shape = engine::ProbeWav(c.file, &error);
+        ASSERT_TRUE(shape) << error;
+        EXPECT_EQ(shape->sampleRate, 48000);
+        EXPECT_EQ(shape->channels, c.channels);
+        EXPECT_EQ(shape->frames, c.samples.size() / static_cast<std::size_t>(c.channels));
     }
 }
 
@@ -354,6 +362,9 @@ TEST(ParseWav, RejectsMalformedInputWithReason) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << "reason was: " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_FALSE(engine::ParseWav(c.file, nullptr)) << "must not need an error sink";
+        std::string probeError;
+        EXPECT_FALSE(engine::ProbeWav(c.file, &probeError));
+        EXPECT_EQ(probeError, error);
     }
 }
 
@@ -367,11 +378,12 @@ TEST(ParseWav, RejectsEveryTruncation) {
         std::string error;
         EXPECT_FALSE(engine::ParseWav(std::span(full.data(), size), &error));
         EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(engine::ProbeWav(std::span(full.data(), size), nullptr));
     }
 }
 
-// Random corruption of a valid file must give either a consistent clip or a reason; run under the
-// sanitizers this also proves no read strays outside the buffer.
+// Random corruption of a valid file must give either a consistent clip or a reason, and the probe
+// must agree; run under the sanitizers this also proves no read strays outside the buffer.
 TEST(ParseWav, SurvivesCorruptedBytes) {
     const Bytes base =
         Riff({Chunk("LIST", {'I', 'N', 'F', 'O', 'z'}), Chunk("fmt ", ExtensibleFmtBody(1, 2, 24)),
@@ -390,7 +402,13 @@ TEST(ParseWav, SurvivesCorruptedBytes) {
         }
         std::string error;
         const auto clip = engine::ParseWav(file, &error);
+        std::string probeError;
+        const auto shape = engine::ProbeWav(file, &probeError);
+        ASSERT_EQ(probeError, error);
+        ASSERT_EQ(shape.has_value(), clip.has_value());
         if (clip) {
+            ASSERT_EQ(shape->frames * static_cast<std::size_t>(shape->channels),
+                      clip->samples.size());
             ASSERT_GE(clip->channels, 1);
             ASSERT_EQ(clip->samples.size() % static_cast<std::size_t>(clip->channels), 0u);
             ASSERT_LE(clip->samples.size(), file.size());
@@ -411,6 +429,8 @@ TEST(LoadWav, ReportsUnreadablePaths) {
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 
     EXPECT_FALSE(engine::LoadWav(missing, nullptr));
+    EXPECT_FALSE(engine::ProbeWavFile(missing, &error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
 }
 
 }  // namespace

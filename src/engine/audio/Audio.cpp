@@ -19,12 +19,13 @@ std::vector<AudioSource*>& Registry() {
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(std::string name, std::string path,
                                                std::string* error) {
-    std::optional<PcmClip> pcm = LoadWav(path, error);
-    if (!pcm) return nullptr;
+    // Start-up only needs the length; the samples are decoded when a mixer first plays them.
+    std::optional<WavShape> shape = ProbeWavFile(path, error);
+    if (!shape) return nullptr;
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->path_ = std::move(path);
-    clip->fileLength_ = pcm->LengthSeconds();
+    clip->fileLength_ = shape->LengthSeconds();
     return clip;
 }
 

@@ -173,17 +173,13 @@ std::int16_t DecodeSample(Bytes data, std::size_t at, const Format& format) {
     }
 }
 
-}  // namespace
+// Where the samples lie and how they are stored; every chunk checked, no sample decoded.
+struct Layout {
+    Format format;
+    Bytes data;
+};
 
-double PcmClip::LengthSeconds() const {
-    if (sampleRate <= 0 || channels <= 0) {
-        return 0.0;
-    }
-    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
-    return static_cast<double>(frames) / sampleRate;
-}
-
-std::optional<PcmClip> ParseWav(Bytes bytes, std::string* error) {
+std::optional<Layout> ReadLayout(Bytes bytes, std::string* error) {
     if (bytes.size() < kRiffHeaderBytes) {
         return Fail(error,
                     "too short for a RIFF header (" + std::to_string(bytes.size()) + " bytes)");
@@ -251,17 +247,53 @@ std::optional<PcmClip> ParseWav(Bytes bytes, std::string* error) {
                                "-byte frames");
     }
 
+    return Layout{*format, *data};
+}
+
+}  // namespace
+
+double PcmClip::LengthSeconds() const {
+    if (sampleRate <= 0 || channels <= 0) {
+        return 0.0;
+    }
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    return static_cast<double>(frames) / sampleRate;
+}
+
+double WavShape::LengthSeconds() const {
+    return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0;
+}
+
+std::optional<WavShape> ProbeWav(Bytes bytes, std::string* error) {
+    std::optional<Layout> layout = ReadLayout(bytes, error);
+    if (!layout) return std::nullopt;
+    const Format& format = layout->format;
+    const std::size_t frameBytes = format.bitsPerSample / 8u * format.channels;
+    return WavShape{static_cast<int>(format.sampleRate), format.channels,
+                    layout->data.size() / frameBytes};
+}
+
+std::optional<PcmClip> ParseWav(Bytes bytes, std::string* error) {
+    std::optional<Layout> layout = ReadLayout(bytes, error);
+    if (!layout) return std::nullopt;
+    const Format& format = layout->format;
+    const std::size_t sampleBytes = format.bitsPerSample / 8u;
     PcmClip clip;
-    clip.sampleRate = static_cast<int>(format->sampleRate);
-    clip.channels = format->channels;
-    clip.samples.resize(data->size() / sampleBytes);
+    clip.sampleRate = static_cast<int>(format.sampleRate);
+    clip.channels = format.channels;
+    clip.samples.resize(layout->data.size() / sampleBytes);
     for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-        clip.samples[i] = DecodeSample(*data, i * sampleBytes, *format);
+        clip.samples[i] = DecodeSample(layout->data, i * sampleBytes, format);
     }
     return clip;
 }
 
-std::optional<PcmClip> LoadWav(const std::string& path, std::string* error) {
+namespace {
+
+// Reads the whole file and hands it to parse; every failure names the path.
+template <typename T>
+std::optional<T> ReadFile(const std::string& path, std::string* error,
+                          std::optional<T> (*parse)(Bytes, std::string*)) {
     const auto fail = [&](const std::string& reason) { return Fail(error, path + ": " + reason); };
 
     std::error_code ec;
@@ -286,11 +318,21 @@ std::optional<PcmClip> LoadWav(const std::string& path, std::string* error) {
     }
 
     std::string reason;
-    std::optional<PcmClip> clip = ParseWav(bytes, &reason);
-    if (!clip) {
+    std::optional<T> result = parse(bytes, &reason);
+    if (!result) {
         return fail(reason);
     }
-    return clip;
+    return result;
+}
+
+}  // namespace
+
+std::optional<PcmClip> LoadWav(const std::string& path, std::string* error) {
+    return ReadFile<PcmClip>(path, error, &ParseWav);
+}
+
+std::optional<WavShape> ProbeWavFile(const std::string& path, std::string* error) {
+    return ReadFile<WavShape>(path, error, &ProbeWav);
 }
 
 }  // namespace engine
