@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace app {
@@ -51,11 +52,18 @@ inline constexpr std::array kRoles = {
     RoleSpec{"adClose", RoleNeeds::Button},
 };
 
-constexpr const RoleSpec* FindRole(std::string_view name) {
-    for (const RoleSpec& r : kRoles) {
-        if (r.name == name) return &r;
+// kRoles.size() when the name is not declared. An index, not a pointer, because it is also
+// evaluated at compile time, where GCC's sanitizers make pointer comparisons non-constant.
+constexpr std::size_t RoleIndex(std::string_view name) {
+    for (std::size_t i = 0; i < kRoles.size(); ++i) {
+        if (kRoles[i].name == name) return i;
     }
-    return nullptr;
+    return kRoles.size();
+}
+
+inline const RoleSpec* FindRole(std::string_view name) {
+    const std::size_t i = RoleIndex(name);
+    return i < kRoles.size() ? &kRoles[i] : nullptr;
 }
 
 // A role name checked when compiled: naming a role kRoles does not declare fails to build.
@@ -63,7 +71,7 @@ class RoleName {
 public:
     // Implicit, so call sites read as the role's name in quotes.
     consteval RoleName(const char* name) : name_(name) {  // NOLINT
-        if (!FindRole(name_)) throw "not a role declared in kRoles";
+        if (RoleIndex(name_) == kRoles.size()) throw "not a role declared in kRoles";
     }
     constexpr std::string_view Name() const { return name_; }
 
