@@ -9,7 +9,7 @@ namespace app {
 
 void AdOverlay::Start() {
     if (auto* close = closeButton.Get()) {
-        engine::SimulatedAdNetwork* ads = network;
+        engine::AdScreen* ads = screen;
         close->AddListener([ads] {
             if (ads) ads->CloseShowing();
         });
@@ -17,8 +17,8 @@ void AdOverlay::Start() {
 }
 
 void AdOverlay::Update() {
-    if (!network) return;
-    auto showing = network->CurrentlyShowing();
+    if (!screen) return;
+    auto showing = screen->CurrentlyShowing();
     if (engine::GameObject* o = overlay.Get(); o && o->ActiveSelf() != showing.has_value())
         o->SetActive(showing.has_value());
     if (showing) {
@@ -34,7 +34,7 @@ void AdOverlay::Update() {
             if (o.ActiveSelf() != showing->closable) o.SetActive(showing->closable);
         }
     }
-    bool bannerOn = network->BannerShowing();
+    bool bannerOn = screen->BannerShowing();
     if (engine::GameObject* b = banner.Get(); b && b->ActiveSelf() != bannerOn)
         b->SetActive(bannerOn);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/services/AdScreen.h"
 #include "engine/ui/Ui.h"
-#include "platform/simulated/SimulatedAdNetwork.h"
 
 namespace app {
 
-// Shows the simulated network's ads on screen: the full-screen house ad with its countdown and
-// close control, and the bottom banner once it has loaded.
+// Draws the ads of a network that leaves drawing to the app: the full-screen house ad with its
+// countdown and close control, and the bottom banner once it has loaded.
 class AdOverlay final : public engine::Component {
 public:
-    engine::SimulatedAdNetwork* network = nullptr;  // outlives the scene
+    engine::AdScreen* screen = nullptr;  // outlives the scene
     engine::Ref<engine::GameObject> overlay;
     engine::Ref<engine::Label> title;
     engine::Ref<engine::Label> countdown;

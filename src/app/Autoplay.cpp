@@ -58,7 +58,7 @@ void Autoplayer::Frame() {
     double now = session_.GetScene().GetClock().RealTime();
     if (now < idleUntil_) return;
     const BuiltScene& built = session_.Built();
-    if (auto* ads = session_.Ads(); ads && ads->CurrentlyShowing()) {
+    if (auto* ads = session_.AdsOnScreen(); ads && ads->CurrentlyShowing()) {
         // A player skips the ad as soon as the close control appears.
         if (ads->CurrentlyShowing()->closable) ads->CloseShowing();
         idleUntil_ = now + kSettleSeconds;

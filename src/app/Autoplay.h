@@ -17,7 +17,6 @@ public:
 
     void Frame();
     bool Done() const { return remaining_ <= 0; }
-    int Completed() const { return completed_; }
 
 private:
     const std::vector<game::levels::Dir>& SolutionFor(int levelIndex);

@@ -14,14 +14,10 @@ GameSession::GameSession(const Content& content, engine::Backend& backend, Sessi
       engine_(*scene_, backend) {
     if (beforeBuild) beforeBuild(*scene_);
     engine::Services::Install(services.prefs, services.device, services.ads, services.analytics);
-    if (engine::SimulatedAdNetwork* ads = services.ads) {
-        engine::Scene* scene = scene_.get();
-        engine_.AddFrameHook([ads, scene] { ads->Advance(scene->GetClock().RealTime()); });
-    }
     scene_->Load([&](engine::Scene& s) {
         built_ = BuildScene(s, content);
         auto* overlay = s.CreateObject("AdOverlay")->AddComponent<AdOverlay>();
-        overlay->network = services.ads;
+        overlay->screen = services.adScreen;
         overlay->overlay = built_.Role("adOverlay");
         if (auto* o = built_.Role("adTitle")) overlay->title = o->GetComponent<engine::Label>();
         if (auto* o = built_.Role("adCountdown"))

@@ -6,10 +6,11 @@
 #include "app/SceneBuilder.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Input.h"
+#include "engine/services/AdNetwork.h"
+#include "engine/services/AdScreen.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Prefs.h"
-#include "platform/simulated/SimulatedAdNetwork.h"
 
 namespace app {
 
@@ -18,7 +19,9 @@ struct SessionServices {
     engine::Prefs* prefs = nullptr;
     engine::Device* device = nullptr;
     engine::Analytics* analytics = nullptr;
-    engine::SimulatedAdNetwork* ads = nullptr;  // null: no ads at all
+    engine::AdNetwork* ads = nullptr;  // null: no ads at all
+    // What the network leaves to the app to draw; null for a network that draws its own ads.
+    engine::AdScreen* adScreen = nullptr;
 };
 
 // One run of the game: the scene built from content, the frame loop on a backend, and the input
@@ -35,7 +38,7 @@ public:
     engine::Engine& GetEngine() { return engine_; }
     engine::Scene& GetScene() { return *scene_; }
     const BuiltScene& Built() const { return built_; }
-    engine::SimulatedAdNetwork* Ads() const { return services_.ads; }
+    engine::AdScreen* AdsOnScreen() const { return services_.adScreen; }
 
     void Step(int frames = 1);
     // Runs frames until at least this much more real time has passed.

@@ -1,36 +1,29 @@
 #include "app/Run.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <random>
 #include <sstream>
 
 #include "app/Autoplay.h"
+#include "app/ChosenBackend.h"
+#include "app/ConsoleLog.h"
 #include "app/ContentLoader.h"
+#include "app/DesktopStores.h"
 #include "app/GameSession.h"
 #include "app/Paths.h"
 #include "app/Script.h"
+#include "app/StopSignals.h"
+#include "app/TraceOutput.h"
 #include "app/Tracing.h"
-#include "backends/headless/HeadlessBackend.h"
 #include "engine/services/Log.h"
-#include "engine/services/Trace.h"
 #include "game/level/LevelGrids.h"
 #include "platform/desktop/DesktopDevice.h"
-#include "platform/desktop/FileAnalytics.h"
-#include "platform/desktop/SqlitePrefs.h"
 #include "platform/desktop/SystemLanguage.h"
-#ifdef ROLLPAINT_HAS_SDL
-#include "backends/sdl/SdlBackend.h"
-#endif
+#include "platform/simulated/SimulatedAdNetwork.h"
 
 namespace app {
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int) { stopRequested = 1; }
 
 engine::SimulatedAdNetwork::Settings AdSettings(const std::string& mode, std::uint32_t seed) {
     engine::SimulatedAdNetwork::Settings s;
@@ -50,6 +43,46 @@ std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
     return commands;
 }
 
+// Plays the script's commands on the session as a player would.
+std::unique_ptr<ScriptPlayer> MakeScriptPlayer(std::vector<ScriptCommand> commands,
+                                               std::string path, GameSession& session) {
+    GameSession* s = &session;
+    return std::make_unique<ScriptPlayer>(
+        std::move(commands),
+        ScriptPlayer::Actions{[s](engine::Vector2 d) { s->Drag(d); },
+                              [s](int key) { s->PressKey(static_cast<engine::Key>(key)); },
+                              [s, path](const std::string& button, int line) {
+                                  if (!s->Press(button)) {
+                                      engine::Log::Error(path + ":" + std::to_string(line) +
+                                                         ": press " + button +
+                                                         ": the button is not on screen");
+                                  }
+                              },
+                              [s] {
+                                  if (engine::AdScreen* ads = s->AdsOnScreen()) ads->CloseShowing();
+                              },
+                              [s] { s->GetEngine().Quit(); }});
+}
+
+// The game's content from assetDir, or from where the program is installed; nullopt once the
+// reason it cannot be had is printed.
+std::optional<Content> ReadContent(const std::string& assetDir) {
+    std::string error;
+    std::filesystem::path assets = assetDir.empty()
+                                       ? FindAssetDir(ExecutablePath(), std::getenv, &error)
+                                       : std::filesystem::path(assetDir);
+    if (assets.empty()) {
+        std::fprintf(stderr, "rollpaint: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    try {
+        return LoadContent(assets);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "rollpaint: %s\n", e.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void DumpLevels(std::FILE* out) {
@@ -63,80 +96,35 @@ void DumpLevels(std::FILE* out) {
     }
 }
 
+// The composition root: the only place that names the concrete platform (desktop services, the
+// simulated ad network) and backend a run uses.
 int Run(const Options& o) {
     if (o.dumpLevels) {
         DumpLevels(stdout);
         return 0;
     }
+    StopSignals stop;
+    // Up before anything can log, so that start-up errors reach the trace too.
+    std::unique_ptr<TraceOutput> trace = o.trace ? std::make_unique<TraceOutput>(stdout) : nullptr;
     InstallLogSink(stderr);
+
     std::optional<std::vector<ScriptCommand>> script;
     if (!o.script.empty()) {
         script = LoadScript(o.script);
         if (!script) return 2;
     }
-    std::string assetError;
-    std::filesystem::path assets = o.assetDir.empty()
-                                       ? FindAssetDir(ExecutablePath(), std::getenv, &assetError)
-                                       : std::filesystem::path(o.assetDir);
-    if (assets.empty()) {
-        std::fprintf(stderr, "rollpaint: %s\n", assetError.c_str());
+    std::optional<Content> content = ReadContent(o.assetDir);
+    if (!content) return 1;
+
+    auto opening = OpenDesktopStores(o.dataDir.empty() ? DefaultDataDir(std::getenv)
+                                                       : std::filesystem::path(o.dataDir));
+    std::string backendError;
+    std::unique_ptr<ChosenBackend> backend = ChosenBackend::Open(o, &backendError);
+    if (!backend) {
+        std::fprintf(stderr, "rollpaint: %s\n", backendError.c_str());
         return 1;
     }
-    Content content;
-    try {
-        content = LoadContent(assets);
-    } catch (const ContentError& e) {
-        std::fprintf(stderr, "rollpaint: %s\n", e.what());
-        return 1;
-    }
-
-    std::filesystem::path dataDir =
-        o.dataDir.empty() ? DefaultDataDir(std::getenv) : std::filesystem::path(o.dataDir);
-    // The save store and the analytics file open on a worker while the window comes up.
-    struct Stores {
-        std::unique_ptr<engine::Prefs> prefs;
-        std::string error;
-        std::unique_ptr<engine::Analytics> analytics;
-    };
-    auto opening = std::async(std::launch::async, [dataDir] {
-        Stores stores;
-        stores.prefs = engine::SqlitePrefs::Open(dataDir, &stores.error);
-        stores.analytics = engine::FileAnalytics::Open(dataDir);
-        return stores;
-    });
-
-    std::unique_ptr<engine::Backend> backend;
-#ifdef ROLLPAINT_HAS_SDL
-    backends::SdlBackend* window = nullptr;
-    if (!o.headless) {
-        backends::SdlOptions so;
-        so.width = o.width;
-        so.height = o.height;
-        so.fullscreen = o.fullscreen;
-        so.shaderCacheDir = DefaultCacheDir(std::getenv) / "shaders";
-        std::string error;
-        auto sdl = backends::SdlBackend::Create(so, &error);
-        if (!sdl) {
-            std::fprintf(stderr, "rollpaint: %s\n", error.c_str());
-            return 1;
-        }
-        window = sdl.get();
-        backend = std::move(sdl);
-    }
-#else
-    if (!o.headless)
-        std::fprintf(stderr, "rollpaint: built without a window backend; running headless\n");
-#endif
-    if (!backend) backend = std::make_unique<backends::HeadlessBackend>();
-
-    Stores stores = opening.get();
-    std::unique_ptr<engine::Prefs> prefs = std::move(stores.prefs);
-    if (!prefs) {
-        engine::Log::Error("progress cannot be saved: " + stores.error +
-                           "; playing without saving");
-        prefs = std::make_unique<engine::MemoryPrefs>();
-    }
-    std::unique_ptr<engine::Analytics> analytics = std::move(stores.analytics);
+    DesktopStores stores = opening.get();
 
     std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
     std::string language =
@@ -150,53 +138,29 @@ int Run(const Options& o) {
         seed, language,
         [&clockSource] { return clockSource ? clockSource->GetClock().RealTime() : 0.0; }, opener);
     engine::SimulatedAdNetwork ads(AdSettings(o.ads, seed));
-
-    std::unique_ptr<TraceOutput> trace;
-    TracingPrefs tracedPrefs(*prefs);
+    TracingPrefs tracedPrefs(*stores.prefs);
     TracingDevice tracedDevice(device);
-    TracingAnalytics tracedAnalytics(*analytics);
+    TracingAnalytics tracedAnalytics(*stores.analytics);
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-
-    // Start-up already writes events, so the trace is attached to the session's clock before
-    // the scene is built.
     auto session = std::make_unique<GameSession>(
-        content, *backend, SessionServices{&tracedPrefs, &tracedDevice, &tracedAnalytics, &ads},
+        *content, backend->Get(),
+        SessionServices{&tracedPrefs, &tracedDevice, &tracedAnalytics, &ads, &ads},
         [&](engine::Scene& scene) {
             clockSource = &scene;
-            if (o.trace) trace = std::make_unique<TraceOutput>(scene.GetClock(), stdout);
+            if (trace) trace->Follow(scene.GetClock());
         });
     engine::Engine& engine = session->GetEngine();
-#ifdef ROLLPAINT_HAS_SDL
-    if (window) {
-        window->SetTargetFrameRate(device.TargetFrameRate());
-        window->SetScreenAlwaysOn(device.ScreenAlwaysOn());
-    }
-#endif
-
-    std::unique_ptr<ScriptPlayer> player;
-    if (script) {
-        GameSession* s = session.get();
-        player = std::make_unique<ScriptPlayer>(
-            std::move(*script),
-            ScriptPlayer::Actions{[s](engine::Vector2 d) { s->Drag(d); },
-                                  [s](int key) { s->PressKey(static_cast<engine::Key>(key)); },
-                                  [s, path = o.script](const std::string& button, int line) {
-                                      if (!s->Press(button)) {
-                                          engine::Log::Error(path + ":" + std::to_string(line) +
-                                                             ": press " + button +
-                                                             ": the button is not on screen");
-                                      }
-                                  },
-                                  [&ads] { ads.CloseShowing(); }, [&engine] { engine.Quit(); }});
-    }
-    std::unique_ptr<Autoplayer> autoplayer;
-    if (o.autoplay > 0) autoplayer = std::make_unique<Autoplayer>(*session, o.autoplay);
-
     engine::Scene& scene = session->GetScene();
+    // The simulation runs on the game's clock, ahead of everything else in a frame.
+    engine.AddFrameHook([&] { ads.Advance(scene.GetClock().RealTime()); });
+    backend->ApplyDeviceSettings(device.TargetFrameRate(), device.ScreenAlwaysOn());
+
+    std::unique_ptr<ScriptPlayer> player =
+        script ? MakeScriptPlayer(std::move(*script), o.script, *session) : nullptr;
+    std::unique_ptr<Autoplayer> autoplayer =
+        o.autoplay > 0 ? std::make_unique<Autoplayer>(*session, o.autoplay) : nullptr;
     engine.AddFrameHook([&] {
-        if (stopRequested || device.QuitRequested()) engine.Quit();
+        if (stop.Requested() || device.QuitRequested()) engine.Quit();
         if (player) {
             player->Frame(scene.GetClock().RealTime());
             if (player->Finished() && o.headless && !autoplayer) engine.Quit();
@@ -207,15 +171,9 @@ int Run(const Options& o) {
         }
     });
     engine.Run(o.frames);
-#ifdef ROLLPAINT_HAS_SDL
-    if (window && !o.screenshot.empty()) {
-        std::string shotError;
-        if (!window->SaveScreenshot(o.screenshot, &shotError))
-            std::fprintf(stderr, "rollpaint: %s\n", shotError.c_str());
-    }
-#endif
+    if (!o.screenshot.empty()) backend->SaveScreenshot(o.screenshot);
+    // The session goes before the services and the trace it reports to.
     session.reset();
-    trace.reset();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "game/play/WinController.h"
 #include "game/services/AnalyticsBackground.h"
 #include "game/services/PrivacyPolicyOnStart.h"
+#include "game/services/PushNotifacation.h"
 #include "game/ui/UIController.h"
 
 namespace app {

@@ -2,29 +2,9 @@
 
 #include <string>
 
-#include "engine/services/Log.h"
 #include "engine/services/Trace.h"
 
 namespace app {
-
-TraceOutput::TraceOutput(const engine::Clock& clock, std::FILE* out) {
-    engine::Trace::SetSink([&clock, out](std::string_view event,
-                                         std::initializer_list<engine::TraceField> fields) {
-        std::string line = engine::Trace::ToJson(clock.Frame(), clock.RealTime(), event, fields);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), out);
-    });
-}
-
-TraceOutput::~TraceOutput() { engine::Trace::SetSink({}); }
-
-void InstallLogSink(std::FILE* err) {
-    engine::Log::SetSink([err](std::string_view level, std::string_view text) {
-        if (level != "error") return;
-        std::fprintf(err, "rollpaint: error: %.*s\n", static_cast<int>(text.size()), text.data());
-        engine::Trace::Emit("log", {{"level", level}, {"text", text}});
-    });
-}
 
 void TracingPrefs::SetInt(std::string_view key, std::int32_t value) {
     inner_.SetInt(key, value);

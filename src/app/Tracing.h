@@ -1,26 +1,10 @@
 #pragma once
 
-#include <cstdio>
-
-#include "engine/core/Clock.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Prefs.h"
 
 namespace app {
-
-// Sends trace events as JSON lines to out, stamped with the clock's frame and
-// real time. Installing it replaces any previous sink; the destructor removes it.
-class TraceOutput {
-public:
-    TraceOutput(const engine::Clock& clock, std::FILE* out);
-    ~TraceOutput();
-    TraceOutput(const TraceOutput&) = delete;
-    TraceOutput& operator=(const TraceOutput&) = delete;
-};
-
-// Error-log lines go to err and, when tracing, to the trace as "log" events.
-void InstallLogSink(std::FILE* err);
 
 // The store, reporting every write that happens.
 class TracingPrefs final : public engine::Prefs {

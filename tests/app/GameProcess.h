@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,11 +45,11 @@ inline std::string ReadAll(const std::filesystem::path& file) {
     return text.str();
 }
 
-// Runs the built game on the source tree's content (or that of assets) with these arguments, its
-// output caught in files under dir, in an English environment so that nothing depends on the
-// machine's language.
-inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                       const std::filesystem::path& assets = ROLLPAINT_ASSET_DIR) {
+// Starts the built game on the source tree's content (or that of assets) with these arguments,
+// in an English environment so that nothing depends on the machine's language, with these file
+// actions; 0 (and a test failure) when it cannot be started.
+inline pid_t SpawnGame(const std::vector<std::string>& args, const std::filesystem::path& assets,
+                       const posix_spawn_file_actions_t& actions) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -70,28 +71,83 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::filesyst
     };
     std::vector<char*> argp = pointers(argv);
     std::vector<char*> envp = pointers(env);
-    std::filesystem::path out = dir / "stdout.txt";
-    std::filesystem::path err = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    GameRun run;
-    if (spawned != 0) {
+    if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) {
         ADD_FAILURE() << "cannot start " << argp[0];
+        return 0;
+    }
+    return pid;
+}
+
+// The built game running in the background (see SpawnGame), its output caught in files under
+// dir. The destructor kills a game still running.
+class LiveGame {
+public:
+    LiveGame(const std::vector<std::string>& args, const std::filesystem::path& dir,
+             const std::filesystem::path& assets = ROLLPAINT_ASSET_DIR)
+        : out_(dir / "stdout.txt"), err_(dir / "stderr.txt") {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_ = SpawnGame(args, assets, actions);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~LiveGame() {
+        if (pid_ != 0) {
+            kill(pid_, SIGKILL);
+            EndCode();
+        }
+    }
+    LiveGame(const LiveGame&) = delete;
+    LiveGame& operator=(const LiveGame&) = delete;
+
+    void Signal(int signal) { kill(pid_, signal); }
+
+    // Waits for the game to end and reads what it wrote.
+    GameRun Wait() {
+        GameRun run;
+        if (pid_ == 0) return run;
+        run.exitCode = EndCode();
+        run.out = ReadAll(out_);
+        run.err = ReadAll(err_);
         return run;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
+
+private:
+    // Waits for the game to end: its exit code, or 128 + the signal that ended it.
+    int EndCode() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::filesystem::path out_;
+    std::filesystem::path err_;
+    pid_t pid_ = 0;
+};
+
+// A fresh temporary folder for a test's runs of the game, removed after the test.
+class GameDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rollpaint-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+};
+
+// Runs the built game (see SpawnGame) to its end, its output caught in files under dir.
+inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                       const std::filesystem::path& assets = ROLLPAINT_ASSET_DIR) {
+    return LiveGame(args, dir, assets).Wait();
 }
 
 }  // namespace apptest

@@ -87,17 +87,7 @@ std::function<bool(const json&)> Ad(const char* format, const char* action) {
         [format, action](const json& e) { return e["format"] == format && e["action"] == action; };
 }
 
-class ScriptedRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rollpaint-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
-};
+using ScriptedRunTest = apptest::GameDirTest;
 
 TEST_F(ScriptedRunTest, EightLevelsThenResumeAndRussian) {
     fs::path script = dir / "first.txt";

@@ -57,12 +57,7 @@ protected:
 
     // Builds the scene (as at a start of the game) and runs its first frame.
     void Start(GameStartOptions options = {}) {
-        session.reset();
-        game::SaveManager::instanceAlive = false;
-        ads = options.ads ? std::make_unique<engine::SimulatedAdNetwork>(options.adSettings)
-                          : nullptr;
-        session = std::make_unique<app::GameSession>(
-            SharedContent(), backend, app::SessionServices{&prefs, &device, &analytics, ads.get()});
+        Build(options);
         session->Step();
     }
 
@@ -77,7 +72,13 @@ protected:
         session = std::make_unique<app::GameSession>(
             SharedContent(), backend,
             app::SessionServices{&prefs, &device, analyticsService ? analyticsService : &analytics,
-                                 ads.get()});
+                                 ads.get(), ads.get()});
+        // The network runs on the session's clock, ahead of everything else in a frame.
+        if (engine::SimulatedAdNetwork* network = ads.get()) {
+            engine::Scene& scene = session->GetScene();
+            session->GetEngine().AddFrameHook(
+                [network, &scene] { network->Advance(scene.GetClock().RealTime()); });
+        }
     }
 
     // Steps until done() holds, for at most maxSeconds of real time; whether it came to hold.

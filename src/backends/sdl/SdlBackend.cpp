@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <map>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <signal.h>
 #include <thread>
 
 #include "backends/gles/GlRenderer.h"
@@ -22,6 +20,7 @@
 #include "backends/sdl/TextCache.h"
 #include "backends/sdl/UiRenderer.h"
 #include "engine/audio/Audio.h"
+#include "engine/services/Log.h"
 
 namespace backends {
 namespace {
@@ -30,10 +29,6 @@ constexpr std::int64_t kNominalFrameNanos = 16'666'667;
 // A longer gap (a dragged or stalled window) counts as this much, so nothing jumps ahead.
 constexpr std::int64_t kMaxFrameNanos = 250'000'000;
 constexpr int kVsyncProbeFrames = 10;
-
-volatile sig_atomic_t quitSignal = 0;
-
-extern "C" void OnQuitSignal(int) { quitSignal = 1; }
 
 }  // namespace
 
@@ -67,10 +62,6 @@ struct SdlBackend::Impl {
     int probeFrames = 0;
     std::uint64_t probeStart = 0;
 
-    struct sigaction oldInt {};
-    struct sigaction oldTerm {};
-    bool signalsInstalled = false;
-
     ~Impl() {
         mixer.reset();
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
@@ -80,10 +71,6 @@ struct SdlBackend::Impl {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
-        if (signalsInstalled) {
-            sigaction(SIGINT, &oldInt, nullptr);
-            sigaction(SIGTERM, &oldTerm, nullptr);
-        }
     }
 
     void UpdateSizes() {
@@ -100,11 +87,10 @@ struct SdlBackend::Impl {
         if (options.audio) {
             std::string info;
             mixer = Mixer::Open(&info);
-            std::fprintf(stderr, "rollpaint: %s\n", info.c_str());
+            engine::Log::Info(info);
         }
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-            std::fprintf(stderr, "rollpaint: no game controller support (%s)\n", SDL_GetError());
-        }
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            engine::Log::Info(std::string("no game controller support (") + SDL_GetError() + ")");
     }
 
     void OpenController(int deviceIndex) {
@@ -143,8 +129,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
         if (error) *error = message + "; run with --headless to play without a window";
         return nullptr;
     };
-    // The backend turns SIGINT/SIGTERM into Quit itself; SDL's own handlers would do the same
-    // but only while SDL is up.
+    // SIGINT and SIGTERM belong to the app; SDL's own handlers would take them over.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game's setting decides whether the screen stays on, not SDL's default.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -199,14 +184,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
     impl->text = std::move(text);
     impl->ui = std::make_unique<UiRenderer>(*impl->text);
     impl->UpdateSizes();
-
-    struct sigaction action {};
-    action.sa_handler = &OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    quitSignal = 0;
-    sigaction(SIGINT, &action, &impl->oldInt);
-    sigaction(SIGTERM, &action, &impl->oldTerm);
-    impl->signalsInstalled = true;
 
     std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(impl)));
     backend->SetTargetFrameRate(60);
@@ -323,12 +300,6 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             s.UpdateSizes();
-    }
-    if (quitSignal) {
-        quitSignal = 0;
-        engine::InputEvent quit;
-        quit.type = engine::InputEvent::Type::Quit;
-        events.push_back(quit);
     }
 }
 

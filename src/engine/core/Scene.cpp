@@ -33,7 +33,6 @@ Scene::~Scene() {
 }
 
 Scene& Scene::Current() { return *currentScene; }
-bool Scene::HasCurrent() { return currentScene != nullptr; }
 void Scene::MakeCurrent() { currentScene = this; }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {

@@ -21,7 +21,6 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     static Scene& Current();
-    static bool HasCurrent();
     void MakeCurrent();
 
     Clock& GetClock() { return clock_; }

@@ -24,7 +24,6 @@ public:
     static Engine* Current();
 
     Scene& GetScene() { return scene_; }
-    Backend& GetBackend() { return backend_; }
 
     // Runs one frame.
     void Step();

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/ui/UiGroup.h"  // what GroupAlpha tracks drive
 
 namespace engine {
 
@@ -57,12 +58,6 @@ private:
     std::string playing_;
     double playStart_ = 0;
     Vector3 restPosition_;
-};
-
-// Opacity that multiplies every image and label below this object; animators fade it.
-class UiGroup final : public Component {
-public:
-    float alpha = 1;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/services/Log.h"
 
+#include <deque>
 #include <mutex>
 
 namespace engine {
@@ -8,7 +9,7 @@ namespace {
 // Start-up opens the save store on a worker thread, which may log too.
 struct LogState {
     std::mutex mutex;
-    std::vector<std::string> errors;
+    std::deque<std::string> errors;
     Log::Sink sink;
 };
 
@@ -22,6 +23,7 @@ LogState& State() {
 void Log::Error(std::string_view text) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
+    if (state.errors.size() == kKeptErrors) state.errors.pop_front();
     state.errors.emplace_back(text);
     if (state.sink) state.sink("error", text);
 }
@@ -32,7 +34,11 @@ void Log::Info(std::string_view text) {
     if (state.sink) state.sink("info", text);
 }
 
-const std::vector<std::string>& Log::Errors() { return State().errors; }
+std::vector<std::string> Log::Errors() {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return {state.errors.begin(), state.errors.end()};
+}
 
 void Log::Clear() {
     LogState& state = State();

@@ -8,8 +8,8 @@
 #include "game/level/CreateMap.h"
 #include "game/level/LevelDB.h"
 #include "game/play/Instruments.h"
-#include "game/ui/Display.h"
 #include "game/ui/LocalizationBase.h"
+#include "game/ui/TracedUi.h"
 #include "game/ui/UIController.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/SaveManager.h"
 #include "game/services/AdmobBackground.h"
-#include "game/ui/Display.h"
+#include "game/ui/TracedUi.h"
 
 namespace game {
 namespace {

@@ -7,7 +7,4 @@ namespace game {
 
 void AnalyticsBackground::Start() { engine::Services::GetAnalytics().Initialize(); }
 
-// No notification is scheduled or cancelled anywhere in the game.
-void PushNotifacation::OnApplicationPause(bool) {}
-
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Singleton.h"
+#include "engine/core/Component.h"
 
 namespace game {
 
@@ -8,12 +8,6 @@ namespace game {
 class AnalyticsBackground final : public engine::Component {
 public:
     void Start() override;
-};
-
-// Stands for local notifications: reacts to pause and resume, and the reaction is empty.
-class PushNotifacation final : public engine::Singleton<PushNotifacation> {
-public:
-    void OnApplicationPause(bool paused) override;
 };
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Services.h"
 #include "game/core/SaveManager.h"
-#include "game/ui/Display.h"
+#include "game/ui/TracedUi.h"
 
 namespace game {
 

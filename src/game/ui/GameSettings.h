@@ -1,26 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "engine/core/Singleton.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Ui.h"
+#include "game/ui/SimpleEvent.h"
 
 namespace game {
-
-// A parameterless event: listeners run in the order added.
-class SimpleEvent {
-public:
-    void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
-    void Invoke() const {
-        for (const auto& l : listeners_) l();
-    }
-
-private:
-    std::vector<std::function<void()>> listeners_;
-};
 
 // What content sets on the settings panel.
 struct GameSettingsConfig {

@@ -5,7 +5,7 @@
 #include "engine/services/Log.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Ui.h"
-#include "game/ui/Display.h"
+#include "game/ui/TracedUi.h"
 
 namespace game {
 namespace {

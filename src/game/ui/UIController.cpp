@@ -8,9 +8,9 @@
 #include "game/play/PlayerMove.h"
 #include "game/play/WinController.h"
 #include "game/services/AdsManager.h"
-#include "game/ui/Display.h"
 #include "game/ui/LocalizationBase.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/TracedUi.h"
 
 namespace game {
 namespace {

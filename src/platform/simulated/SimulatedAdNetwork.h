@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/services/AdNetwork.h"
+#include "engine/services/AdScreen.h"
 
 namespace engine {
 
@@ -22,7 +23,7 @@ namespace engine {
 // Requests (Load, Show, CloseShowing) take the time of the last Advance; their events are due
 // that long after it. Any thread may call any member, including the handlers on the worker
 // thread, except Advance (main thread only; ignored on the worker) and the destructor.
-class SimulatedAdNetwork final : public AdNetwork {
+class SimulatedAdNetwork final : public AdNetwork, public AdScreen {
 public:
     enum class Mode {
         Online,   // loads succeed after the latency, subject to the fill rate
@@ -41,14 +42,6 @@ public:
         double interstitialSeconds = 4.0;
         // How long a full-screen ad stays on screen before its close control appears.
         double closeDelaySeconds = 0.0;
-    };
-
-    struct Showing {
-        AdFormat format;
-        // Until an interstitial closes by itself, or until a rewarded video grants its reward.
-        double remainingSeconds;
-        // Whether the close control is shown; CloseShowing is ignored until it is.
-        bool closable;
     };
 
     SimulatedAdNetwork();
@@ -72,11 +65,11 @@ public:
 
     // The full-screen ad on screen now, for the app to draw. One that Show asked for appears at
     // the next Advance, with its onOpening.
-    std::optional<Showing> CurrentlyShowing() const;
+    std::optional<Showing> CurrentlyShowing() const override;
     // The player pressed the close control: the full-screen ad closes at the next Advance; a
     // rewarded video closed before its end grants nothing.
-    void CloseShowing();
-    bool BannerShowing() const;
+    void CloseShowing() override;
+    bool BannerShowing() const override;
     // Ad objects the network still keeps track of; dropped and destroyed ones are forgotten.
     std::size_t LiveAdCount() const;
     const std::string& AppId() const { return appId_; }

@@ -1,4 +1,4 @@
-#include "game/ui/Display.h"
+#include "game/ui/TracedUi.h"
 
 #include <string>
 

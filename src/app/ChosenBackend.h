@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/loop/Backend.h"
+
+namespace backends {
+class SdlBackend;
+}  // namespace backends
+
+namespace app {
+
+// The backend a run draws on: the window, unless the options ask for none or the build has
+// none, else the headless one; and the few things only a window does, which do nothing headless.
+class ChosenBackend {
+public:
+    // Null and a message in *error when a window was wanted and cannot be opened.
+    static std::unique_ptr<ChosenBackend> Open(const Options& options, std::string* error);
+    ~ChosenBackend();
+    ChosenBackend(const ChosenBackend&) = delete;
+    ChosenBackend& operator=(const ChosenBackend&) = delete;
+
+    engine::Backend& Get() { return *backend_; }
+    // The frame rate the game asks for and whether the screen stays on.
+    void ApplyDeviceSettings(int targetFps, bool screenAlwaysOn);
+    // Writes the last shown frame to a PNG file; a failure is printed.
+    void SaveScreenshot(const std::string& pngPath);
+
+private:
+    ChosenBackend() = default;
+
+    std::unique_ptr<engine::Backend> backend_;
+    backends::SdlBackend* window_ = nullptr;  // the same object as backend_, when a window
+};
+
+}  // namespace app

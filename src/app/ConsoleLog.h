@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdio>
+
+namespace app {
+
+// Routes the engine's log to err: error lines as "rollpaint: error: …", also sent to the trace as
+// "log" events; informational lines (the audio device in use, a missing controller subsystem) as
+// "rollpaint: …", never to the trace.
+void InstallLogSink(std::FILE* err);
+
+}  // namespace app
