@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "game/ui/LocalizationBase.h"
 
 namespace app {
 
@@ -23,8 +24,11 @@ void AdOverlay::Update() {
         o->SetActive(showing.has_value());
     if (showing) {
         bool rewarded = showing->format == engine::AdFormat::Rewarded;
-        if (auto* t = title.Get())
-            t->text = rewarded ? "Rollpaint — watch to skip" : "Rollpaint — more mazes await";
+        if (auto* t = title.Get()) {
+            t->text = game::LocalizationBase::GetText(rewarded ? "adRewardedTitle"
+                                                               : "adInterstitialTitle")
+                          .value_or("Rollpaint");
+        }
         if (auto* c = countdown.Get()) {
             int seconds = static_cast<int>(std::ceil(std::max(0.0, showing->remainingSeconds)));
             c->text = seconds > 0 ? std::to_string(seconds) : "";

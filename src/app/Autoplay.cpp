@@ -4,6 +4,7 @@
 
 #include "app/Script.h"
 #include "engine/core/GameObject.h"
+#include "engine/loop/Input.h"
 #include "engine/services/Trace.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelDB.h"
@@ -16,14 +17,18 @@ namespace {
 // Pauses between actions, so the run looks like play and each screen settles before the next.
 constexpr double kSettleSeconds = 0.1;
 
-engine::Vector2 SwipeOf(game::levels::Dir d) {
+engine::Key KeyOf(game::levels::Dir d) {
     switch (d) {
-    case game::levels::Dir::Right: return {kSwipePixels, 0};
-    case game::levels::Dir::Left: return {-kSwipePixels, 0};
-    case game::levels::Dir::Up: return {0, kSwipePixels};
-    case game::levels::Dir::Down: return {0, -kSwipePixels};
+    case game::levels::Dir::Right: return engine::Key::Right;
+    case game::levels::Dir::Left: return engine::Key::Left;
+    case game::levels::Dir::Up: return engine::Key::Up;
+    case game::levels::Dir::Down: return engine::Key::Down;
     }
-    return {};
+    return engine::Key::Right;
+}
+
+engine::Vector2 SwipeOf(game::levels::Dir d) {
+    return engine::DirectionOf(KeyOf(d)).value_or(engine::Vector2{}) * kSwipePixels;
 }
 
 // Resident memory of this process in KiB, for the soak figures; 0 where /proc is not there.

@@ -1,10 +1,10 @@
 #include "app/GameSession.h"
 
 #include "app/AdOverlay.h"
-#include "app/DesktopKeys.h"
 #include "engine/core/GameObject.h"
 #include "engine/services/Device.h"
 #include "engine/services/Services.h"
+#include "game/play/KeyboardInput.h"
 
 namespace app {
 
@@ -24,14 +24,30 @@ GameSession::GameSession(const Content& content, engine::Backend& backend, Sessi
             overlay->countdown = o->GetComponent<engine::Label>();
         overlay->closeButton = built_.ButtonOf("adClose");
         overlay->banner = built_.Role("banner");
-        auto* keys = s.CreateObject("DesktopKeys")->AddComponent<DesktopKeys>();
-        keys->press = [this](const char* button) { return Press(button); };
-        keys->settingsOpen = [this] {
-            engine::GameObject* panel = built_.Role("settingsPanel");
-            return panel && panel->ActiveInHierarchy();
-        };
-        keys->quit = [] { engine::Services::GetDevice().Quit(); };
+        WireKeys(s);
     });
+}
+
+void GameSession::WireKeys(engine::Scene& scene) {
+    auto found = scene.FindObjectsOfType<game::KeyboardInput>();
+    if (found.empty()) return;
+    game::KeyboardInput* keys = found.front();
+    auto layer = [this](std::string_view panel, std::string_view close, std::string_view accept,
+                        bool modal) {
+        return game::KeyLayer{built_.Role(panel), built_.ButtonOf(close), built_.ButtonOf(accept),
+                              modal};
+    };
+    // Topmost first, as they are drawn.
+    keys->layers = {layer("adOverlay", "adClose", "", true),
+                    layer("quitPanel", "quitNoButton", "quitYesButton", true),
+                    layer("consentPanel", "", "acceptButton", true),
+                    layer("requestPanel", "Close", "", true),
+                    layer("settingsPanel", "closeSettingsButton", "", false),
+                    layer("winPanel", "", "nextButton", false)};
+    keys->quitPanel = built_.Role("quitPanel");
+    keys->quitYesButton = built_.ButtonOf("quitYesButton");
+    keys->quitNoButton = built_.ButtonOf("quitNoButton");
+    keys->focusRing = built_.Role("focusRing");
 }
 
 GameSession::~GameSession() {

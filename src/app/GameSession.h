@@ -54,6 +54,9 @@ public:
     std::optional<engine::Vector2> ScreenCentre(const engine::GameObject& object) const;
 
 private:
+    // Points the keyboard at the screens that can cover the board.
+    void WireKeys(engine::Scene& scene);
+
     SessionServices services_;
     engine::Backend& backend_;
     std::unique_ptr<engine::Scene> scene_;

@@ -40,6 +40,7 @@ inline constexpr std::array kRoles = {
     RoleSpec{"requestPanel", RoleNeeds::Animator},
     RoleSpec{"rewardPanel", RoleNeeds::Animator},
     RoleSpec{"Close", RoleNeeds::Button},
+    RoleSpec{"watchButton", RoleNeeds::Button},
     RoleSpec{"banner", RoleNeeds::Object},
     RoleSpec{"consent", RoleNeeds::Object},
     RoleSpec{"consentPanel", RoleNeeds::Object},
@@ -50,6 +51,10 @@ inline constexpr std::array kRoles = {
     RoleSpec{"adTitle", RoleNeeds::Label},
     RoleSpec{"adCountdown", RoleNeeds::Label},
     RoleSpec{"adClose", RoleNeeds::Button},
+    RoleSpec{"quitPanel", RoleNeeds::Object},
+    RoleSpec{"quitYesButton", RoleNeeds::Button},
+    RoleSpec{"quitNoButton", RoleNeeds::Button},
+    RoleSpec{"focusRing", RoleNeeds::Object},
 };
 
 // kRoles.size() when the name is not declared. An index, not a pointer, because it is also

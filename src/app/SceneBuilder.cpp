@@ -4,6 +4,7 @@
 #include "game/level/CreateMap.h"
 #include "game/level/LevelController.h"
 #include "game/play/PlayerMove.h"
+#include "game/play/KeyboardInput.h"
 #include "game/play/SwipeInput.h"
 #include "game/play/WinController.h"
 #include "game/services/AnalyticsBackground.h"

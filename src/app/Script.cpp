@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -17,6 +18,16 @@ bool ParseNumber(const std::string& text, double& out) {
     std::istringstream in(text);
     char extra = 0;
     return static_cast<bool>(in >> out) && !(in >> extra) && std::isfinite(out);
+}
+
+// Swipes are written in lower case ("swipe right"), keys as named ("key Right").
+const engine::DirectionKey* DirectionNamed(const std::string& word, bool lowerCase) {
+    for (const engine::DirectionKey& d : engine::DirectionKeys()) {
+        std::string name(d.name);
+        if (lowerCase) name[0] = static_cast<char>(std::tolower(name[0]));
+        if (word == name) return &d;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -69,29 +80,15 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         } else if (verb == "swipe") {
             if (w.size() != 2) return fail("'swipe' needs one of right, left, up, down");
             c.kind = ScriptCommand::Kind::Drag;
-            if (w[1] == "right")
-                c.delta = {kSwipePixels, 0};
-            else if (w[1] == "left")
-                c.delta = {-kSwipePixels, 0};
-            else if (w[1] == "up")
-                c.delta = {0, kSwipePixels};
-            else if (w[1] == "down")
-                c.delta = {0, -kSwipePixels};
-            else
-                return fail("'swipe' needs one of right, left, up, down, not '" + w[1] + "'");
+            const engine::DirectionKey* d = DirectionNamed(w[1], true);
+            if (!d) return fail("'swipe' needs one of right, left, up, down, not '" + w[1] + "'");
+            c.delta = d->way * kSwipePixels;
         } else if (verb == "key") {
             if (w.size() != 2) return fail("'key' needs one of Right, Left, Up, Down");
             c.kind = ScriptCommand::Kind::Key;
-            if (w[1] == "Right")
-                c.key = static_cast<int>(engine::Key::Right);
-            else if (w[1] == "Left")
-                c.key = static_cast<int>(engine::Key::Left);
-            else if (w[1] == "Up")
-                c.key = static_cast<int>(engine::Key::Up);
-            else if (w[1] == "Down")
-                c.key = static_cast<int>(engine::Key::Down);
-            else
-                return fail("'key' needs one of Right, Left, Up, Down, not '" + w[1] + "'");
+            const engine::DirectionKey* d = DirectionNamed(w[1], false);
+            if (!d) return fail("'key' needs one of Right, Left, Up, Down, not '" + w[1] + "'");
+            c.key = static_cast<int>(d->key);
         } else if (verb == "press") {
             const auto& names = PressableButtons();
             if (w.size() != 2 || std::find(names.begin(), names.end(), w[1]) == names.end()) {

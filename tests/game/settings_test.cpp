@@ -140,7 +140,9 @@ TEST_F(SettingsTest, StoredToggleValuesAndWhatAPressWrites) {
     }
 }
 
-TEST_F(SettingsTest, MusicToggleChangesOnlyItsOwnSetting) {
+// Music off silences only the background loop; Sound off silences everything, and Sound on again
+// leaves the loop silent while Music stays off. A restart keeps it so.
+TEST_F(SettingsTest, MusicToggleMutesOnlyTheLoop) {
     Start();
     OpenSettings();
     std::vector<json> frame = Click("musicButton");
@@ -149,8 +151,26 @@ TEST_F(SettingsTest, MusicToggleChangesOnlyItsOwnSetting) {
     EXPECT_FALSE(prefs.Has("Sound"));
     EXPECT_EQ(Look("soundButton"), "on/on");
     EXPECT_TRUE(Background()->IsPlaying());
+    EXPECT_TRUE(Background()->mute);
+    std::vector<json> click = Sounds(frame, "button");
+    ASSERT_EQ(click.size(), 1u);
+    EXPECT_EQ(click[0]["muted"], false);
+
+    Click("soundButton");
+    EXPECT_TRUE(AllMuted(true));
+    frame = Click("soundButton");
+    EXPECT_TRUE(Background()->mute);
+    click = Sounds(frame, "button");
+    ASSERT_EQ(click.size(), 1u);
+    EXPECT_EQ(click[0]["muted"], false);
+
+    Start();
+    std::vector<json> background = Sounds(events, "background");
+    ASSERT_FALSE(background.empty());
+    EXPECT_EQ(background.back()["muted"], true);
+    OpenSettings();
+    Click("musicButton");
     EXPECT_TRUE(AllMuted(false));
-    EXPECT_EQ(Sounds(frame, "button").size(), 1u);
 }
 
 // Each link opens its address once, with a click sound; the more-games link and the notification

@@ -55,6 +55,7 @@ protected:
     std::vector<InputEvent> Feed(std::initializer_list<SDL_Event> events) {
         std::vector<InputEvent> out;
         for (const SDL_Event& e : events) input.Translate(e, out);
+        input.EndFrame(out);
         return out;
     }
 
@@ -63,8 +64,10 @@ protected:
 
 TEST_F(InputTest, MouseDragIsInDrawablePixelsWithYUp) {
     auto out = Feed({MouseMotion(10, 10), MouseButton(SDL_MOUSEBUTTONDOWN, 100, 900),
-                     MouseMotion(110, 880), MouseMotion(130, 870),
-                     MouseButton(SDL_MOUSEBUTTONUP, 130, 870), MouseMotion(200, 200)});
+                     MouseMotion(110, 880)});
+    auto next = Feed({MouseMotion(130, 870), MouseButton(SDL_MOUSEBUTTONUP, 130, 870),
+                      MouseMotion(200, 200)});
+    out.insert(out.end(), next.begin(), next.end());
     ASSERT_EQ(out.size(), 4u);  // motion without a button held is no drag
     EXPECT_EQ(out[0].type, Type::PointerDown);
     EXPECT_EQ(out[0].position, (engine::Vector2{200, 120}));
@@ -74,6 +77,46 @@ TEST_F(InputTest, MouseDragIsInDrawablePixelsWithYUp) {
     EXPECT_EQ(out[2].delta, (engine::Vector2{40, 20}));
     EXPECT_EQ(out[3].type, Type::PointerUp);
     EXPECT_EQ(out[3].position, (engine::Vector2{260, 180}));
+}
+
+// A frame's motion reaches the game as one move with the summed delta: many small OS events add
+// up to what one large one would be, and a slow drag stays a series of small moves.
+TEST_F(InputTest, MotionWithinAFrameIsSummedIntoOneMove) {
+    struct Case {
+        const char* name;
+        int framesOfMotion;
+        int eventsPerFrame;
+        int stepPixels;  // window pixels per event; two drawable pixels each
+        std::size_t moves;
+        float deltaPerMove;
+    };
+    const Case cases[] = {
+        {"thirty 8 px events in one frame", 1, 30, 8, 1, 480},
+        {"one 3 px event a frame", 20, 1, 3, 20, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input = {};
+        input.SetSizes({540, 960}, {1080, 1920});
+        std::vector<InputEvent> out;
+        int x = 100;
+        input.Translate(MouseButton(SDL_MOUSEBUTTONDOWN, x, 500), out);
+        input.EndFrame(out);
+        for (int f = 0; f < c.framesOfMotion; ++f) {
+            for (int e = 0; e < c.eventsPerFrame; ++e) {
+                x += c.stepPixels;
+                input.Translate(MouseMotion(x, 500), out);
+            }
+            input.EndFrame(out);
+        }
+        input.EndFrame(out);  // nothing moved since: nothing more
+        ASSERT_EQ(out.size(), c.moves + 1);
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].type, Type::PointerMove);
+            EXPECT_EQ(out[i].delta, (engine::Vector2{c.deltaPerMove, 0}));
+        }
+        EXPECT_EQ(out.back().position, (engine::Vector2{static_cast<float>(x * 2), 920}));
+    }
 }
 
 TEST_F(InputTest, TouchCountsOnceAndOnlyTheFirstFinger) {
@@ -108,22 +151,36 @@ TEST_F(InputTest, OtherMouseButtonsAndLostFocus) {
 TEST_F(InputTest, KeysMapToEngineKeysWithoutRepeats) {
     struct Case {
         SDL_Scancode code;
-        Key key;
+        std::vector<Key> keys;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RIGHT, Key::Right},    {SDL_SCANCODE_D, Key::Right},
-        {SDL_SCANCODE_LEFT, Key::Left},      {SDL_SCANCODE_A, Key::Left},
-        {SDL_SCANCODE_UP, Key::Up},          {SDL_SCANCODE_W, Key::Up},
-        {SDL_SCANCODE_DOWN, Key::Down},      {SDL_SCANCODE_S, Key::Down},
-        {SDL_SCANCODE_RETURN, Key::Confirm}, {SDL_SCANCODE_SPACE, Key::Confirm},
-        {SDL_SCANCODE_ESCAPE, Key::Back},
+        {SDL_SCANCODE_RIGHT, {Key::Right}},
+        {SDL_SCANCODE_D, {Key::Right}},
+        {SDL_SCANCODE_LEFT, {Key::Left}},
+        {SDL_SCANCODE_A, {Key::Left}},
+        {SDL_SCANCODE_UP, {Key::Up}},
+        {SDL_SCANCODE_W, {Key::Up}},
+        {SDL_SCANCODE_DOWN, {Key::Down}},
+        {SDL_SCANCODE_S, {Key::Down, Key::Settings}},
+        {SDL_SCANCODE_RETURN, {Key::Confirm}},
+        {SDL_SCANCODE_SPACE, {Key::Confirm}},
+        {SDL_SCANCODE_ESCAPE, {Key::Back}},
+        {SDL_SCANCODE_TAB, {Key::NextFocus}},
     };
     for (const Case& c : cases) {
         auto out = Feed({KeyDown(c.code), KeyDown(c.code, true)});
-        ASSERT_EQ(out.size(), 1u) << SDL_GetScancodeName(c.code);
-        EXPECT_EQ(out[0].type, Type::KeyDown);
-        EXPECT_EQ(out[0].key, c.key) << SDL_GetScancodeName(c.code);
+        std::vector<Key> keys;
+        for (const InputEvent& e : out) {
+            EXPECT_EQ(e.type, Type::KeyDown);
+            keys.push_back(e.key);
+        }
+        EXPECT_EQ(keys, c.keys) << SDL_GetScancodeName(c.code);
     }
+    SDL_Event backTab = KeyDown(SDL_SCANCODE_TAB);
+    backTab.key.keysym.mod = KMOD_LSHIFT;
+    auto shifted = Feed({backTab});
+    ASSERT_EQ(shifted.size(), 1u);
+    EXPECT_EQ(shifted[0].key, Key::PreviousFocus);
     EXPECT_TRUE(Feed({KeyDown(SDL_SCANCODE_Q)}).empty());
 
     std::vector<InputEvent> out;
@@ -149,12 +206,14 @@ TEST_F(InputTest, ControllerDpadStickAndQuit) {
         return e;
     };
     auto out = Feed({button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), button(SDL_CONTROLLER_BUTTON_DPAD_UP),
-                     button(SDL_CONTROLLER_BUTTON_A), button(SDL_CONTROLLER_BUTTON_B)});
-    ASSERT_EQ(out.size(), 4u);
+                     button(SDL_CONTROLLER_BUTTON_A), button(SDL_CONTROLLER_BUTTON_B),
+                     button(SDL_CONTROLLER_BUTTON_START)});
+    ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[0].key, Key::Left);
     EXPECT_EQ(out[1].key, Key::Up);
     EXPECT_EQ(out[2].key, Key::Confirm);
     EXPECT_EQ(out[3].key, Key::Back);
+    EXPECT_EQ(out[4].key, Key::Settings);
     // A stick push counts once until it comes back; its y axis grows downwards.
     out = Feed({axis(SDL_CONTROLLER_AXIS_LEFTX, 30000), axis(SDL_CONTROLLER_AXIS_LEFTX, 32000),
                 axis(SDL_CONTROLLER_AXIS_LEFTX, 15000), axis(SDL_CONTROLLER_AXIS_LEFTX, 2000),

@@ -301,6 +301,7 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             s.UpdateSizes();
     }
+    s.input.EndFrame(events);
 }
 
 engine::Vector2 SdlBackend::ScreenSize() const { return impl_->drawable; }

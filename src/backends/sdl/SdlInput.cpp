@@ -18,39 +18,34 @@ InputEvent KeyEvent(Key key) {
     return e;
 }
 
-bool KeyFor(SDL_Scancode code, Key& key) {
-    switch (code) {
-    case SDL_SCANCODE_RIGHT:
-    case SDL_SCANCODE_D: key = Key::Right; return true;
-    case SDL_SCANCODE_LEFT:
-    case SDL_SCANCODE_A: key = Key::Left; return true;
-    case SDL_SCANCODE_UP:
-    case SDL_SCANCODE_W: key = Key::Up; return true;
-    case SDL_SCANCODE_DOWN:
-    case SDL_SCANCODE_S: key = Key::Down; return true;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER:
-    case SDL_SCANCODE_SPACE: key = Key::Confirm; return true;
-    case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: key = Key::Back; return true;
-    default: return false;
-    }
-}
+// The whole keyboard and controller map. S both rolls down and opens settings: the game takes it
+// as a direction while the board is in play and as the settings key elsewhere.
+struct KeyBinding {
+    SDL_Scancode code;
+    Key key;
+};
+constexpr KeyBinding kKeys[] = {
+    {SDL_SCANCODE_RIGHT, Key::Right},    {SDL_SCANCODE_D, Key::Right},
+    {SDL_SCANCODE_LEFT, Key::Left},      {SDL_SCANCODE_A, Key::Left},
+    {SDL_SCANCODE_UP, Key::Up},          {SDL_SCANCODE_W, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},      {SDL_SCANCODE_S, Key::Down},
+    {SDL_SCANCODE_S, Key::Settings},     {SDL_SCANCODE_MENU, Key::Settings},
+    {SDL_SCANCODE_RETURN, Key::Confirm}, {SDL_SCANCODE_RETURN2, Key::Confirm},
+    {SDL_SCANCODE_KP_ENTER, Key::Confirm}, {SDL_SCANCODE_SPACE, Key::Confirm},
+    {SDL_SCANCODE_ESCAPE, Key::Back},    {SDL_SCANCODE_AC_BACK, Key::Back},
+    {SDL_SCANCODE_TAB, Key::NextFocus},  {SDL_SCANCODE_F11, Key::ToggleFullscreen},
+};
 
-bool ButtonFor(Uint8 button, Key& key) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = Key::Right; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = Key::Left; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: key = Key::Up; return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = Key::Down; return true;
-    case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START: key = Key::Confirm; return true;
-    case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK: key = Key::Back; return true;
-    default: return false;
-    }
-}
+struct ButtonBinding {
+    Uint8 button;
+    Key key;
+};
+constexpr ButtonBinding kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+    {SDL_CONTROLLER_BUTTON_A, Key::Confirm},        {SDL_CONTROLLER_BUTTON_START, Key::Settings},
+    {SDL_CONTROLLER_BUTTON_B, Key::Back},           {SDL_CONTROLLER_BUTTON_BACK, Key::Back},
+};
 
 }  // namespace
 
@@ -70,11 +65,28 @@ Vector2 InputTranslator::FromTouch(float x, float y) const {
 
 void InputTranslator::Pointer(InputEvent::Type type, Vector2 position,
                               std::vector<InputEvent>& out) {
+    if (type == InputEvent::Type::PointerMove) {
+        if (!moved_) movedFrom_ = last_;
+        moved_ = true;
+        last_ = position;
+        return;
+    }
+    // A press or release keeps its place after the motion that led to it.
+    EndFrame(out);
     InputEvent e;
     e.type = type;
     e.position = position;
-    e.delta = type == InputEvent::Type::PointerDown ? Vector2{} : position - last_;
     last_ = position;
+    out.push_back(e);
+}
+
+void InputTranslator::EndFrame(std::vector<InputEvent>& out) {
+    if (!moved_) return;
+    moved_ = false;
+    InputEvent e;
+    e.type = InputEvent::Type::PointerMove;
+    e.position = last_;
+    e.delta = last_ - movedFrom_;
     out.push_back(e);
 }
 
@@ -165,19 +177,23 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
         return Action::None;
     case SDL_KEYDOWN: {
         if (event.key.repeat) return Action::None;
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
-            out.push_back(KeyEvent(Key::ToggleFullscreen));
-            return Action::ToggleFullscreen;
+        Action action = Action::None;
+        for (const KeyBinding& b : kKeys) {
+            if (b.code != event.key.keysym.scancode) continue;
+            Key key = b.key;
+            if (key == Key::NextFocus && (event.key.keysym.mod & KMOD_SHIFT)) {
+                key = Key::PreviousFocus;
+            }
+            if (key == Key::ToggleFullscreen) action = Action::ToggleFullscreen;
+            out.push_back(KeyEvent(key));
         }
-        Key key{};
-        if (KeyFor(event.key.keysym.scancode, key)) out.push_back(KeyEvent(key));
-        return Action::None;
+        return action;
     }
-    case SDL_CONTROLLERBUTTONDOWN: {
-        Key key{};
-        if (ButtonFor(event.cbutton.button, key)) out.push_back(KeyEvent(key));
+    case SDL_CONTROLLERBUTTONDOWN:
+        for (const ButtonBinding& b : kButtons) {
+            if (b.button == event.cbutton.button) out.push_back(KeyEvent(b.key));
+        }
         return Action::None;
-    }
     case SDL_CONTROLLERAXISMOTION:
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
             event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {

@@ -10,7 +10,9 @@
 namespace backends {
 
 // Turns SDL events into engine input: pointer positions in drawable pixels with y up, one
-// pointer at a time (mouse or first finger), keys and controller buttons as engine keys.
+// pointer at a time (mouse or first finger), keys and controller buttons as engine keys. A
+// pointer's motion within one frame is handed over as one move with the summed delta, so a drag
+// reads the same whether the device reports it in many small steps or a few large ones.
 class InputTranslator {
 public:
     enum class Action { None, ToggleFullscreen, OpenController, CloseController };
@@ -21,6 +23,8 @@ public:
 
     // Appends what this SDL event means; returns what the backend itself has to do.
     Action Translate(const SDL_Event& event, std::vector<engine::InputEvent>& out);
+    // Ends the frame's events: appends the pointer's motion summed since the last hand-over.
+    void EndFrame(std::vector<engine::InputEvent>& out);
 
 private:
     engine::Vector2 FromWindow(float x, float y) const;
@@ -35,6 +39,9 @@ private:
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
     engine::Vector2 last_;
+    // Motion not handed over yet: from where the last move (or press) left the pointer.
+    bool moved_ = false;
+    engine::Vector2 movedFrom_;
     // Per controller and stick axis: the direction it is held in (-1, 0, 1).
     std::map<std::pair<SDL_JoystickID, int>, int> stick_;
 };

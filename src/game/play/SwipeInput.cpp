@@ -21,22 +21,7 @@ void SwipeInput::OnDrag(const engine::PointerEvent& event) {
     }
     float dominant = std::fabs(dx) > std::fabs(dy) ? dx : dy;
     if (std::fabs(dominant) < 10) return;
-    engine::Vector2 direction;
-    if (std::fabs(dx) > std::fabs(dy)) {
-        direction = dx > 0 ? engine::Vector2{1, 0} : engine::Vector2{-1, 0};
-    } else {
-        direction = dy > 0 ? engine::Vector2{0, 1} : engine::Vector2{0, -1};
-    }
-    RollBall(direction);
-}
-
-void KeyboardInput::Update() {
-    using engine::Input;
-    using engine::Key;
-    if (Input::GetKeyDown(Key::Right)) RollBall({1, 0});
-    if (Input::GetKeyDown(Key::Left)) RollBall({-1, 0});
-    if (Input::GetKeyDown(Key::Up)) RollBall({0, 1});
-    if (Input::GetKeyDown(Key::Down)) RollBall({0, -1});
+    if (auto way = engine::DirectionOf(engine::DirectionKeyAlong(event.delta))) RollBall(*way);
 }
 
 }  // namespace game

@@ -12,12 +12,6 @@ public:
     void OnDrag(const engine::PointerEvent& event) override;
 };
 
-// Arrow keys (and the script's key command): the same four directions as swipes.
-class KeyboardInput final : public engine::Component {
-public:
-    void Update() override;
-};
-
 // Hands a direction to the ball, if a ball exists; never brings one into being.
 void RollBall(engine::Vector2 direction);
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/SaveManager.h"
 #include "game/services/AdmobBackground.h"
+#include "game/ui/LocalizationBase.h"
 #include "game/ui/TracedUi.h"
 
 namespace game {
@@ -57,6 +58,7 @@ void AdsManager::DecideInterstitial() {
 }
 
 void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
+    pendingReward_ = onReward;
     auto request = std::make_shared<RewardRequest>(
         RewardRequest{engine::Ref<AdsManager>(this), std::move(onReward)});
     AdmobBackground* wrapper = AdmobBackground::Instance();
@@ -78,6 +80,32 @@ void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
                 if (engine::Animator* a = target.Get()) a->SetTrigger("Hide");
             });
         }
+    }
+    if (engine::Transform* watch = panel->GetTransform().Find("Watch")) {
+        if (auto* button = watch->GetGameObject().GetComponent<engine::Button>()) {
+            button->RemoveAllListeners();
+            engine::Ref<AdsManager> self(this);
+            button->AddListener([self] {
+                if (AdsManager* manager = self.Get())
+                    manager->RequestRewardedVideo(manager->pendingReward_);
+            });
+        }
+    }
+}
+
+void AdsManager::Update() {
+    engine::Animator* panel = requestPanel.Get();
+    if (!showRequestPanel || !panel || !panel->GetGameObject().ActiveInHierarchy()) return;
+    AdmobBackground* wrapper = AdmobBackground::Existing();
+    bool ready = wrapper && wrapper->rewardedVideo && wrapper->rewardedVideo->IsLoaded();
+    if (engine::Transform* text = panel->GetTransform().Find("Text")) {
+        auto* label = text->GetGameObject().GetComponent<engine::Label>();
+        std::string wanted = LocalizationBase::GetText(ready ? "videoOffer" : "noVideo").value_or("");
+        if (label && !wanted.empty() && label->text != wanted) SetLabelText(label, wanted);
+    }
+    if (engine::Transform* watch = panel->GetTransform().Find("Watch")) {
+        engine::GameObject& button = watch->GetGameObject();
+        if (button.ActiveSelf() != ready) SetPanelActive(&button, ready);
     }
 }
 

@@ -26,11 +26,17 @@ public:
     static void ShowInterstitialIfDue();
 
     void RequestRewardedVideo(std::function<void()> onReward);
+    // While the request panel shows: says whether a video can be watched now and offers it
+    // when one has loaded, so a failed or cut-short video can be tried again.
+    void Update() override;
     void OnRewardGranted(const std::function<void()>& onReward);
     void ShowPanel(engine::Animator* panel);
 
 private:
     void DecideInterstitial();
+
+    // The caller's callback of the open request, kept for a retry from the panel.
+    std::function<void()> pendingReward_;
 };
 
 // The record a rewarded-video request leaves behind: the manager and the caller's callback.

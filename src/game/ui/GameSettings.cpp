@@ -47,7 +47,9 @@ void GameSettings::Start() {
     if (pushEnabled)
         Listen(
             pushButton.Get(), [this] { TogglePush(); }, false);
-    SoundManager::Instance()->PlayLoop("background");
+    if (engine::GameObject* loop = SoundManager::Instance()->PlayLoop("background"))
+        music_ = loop->GetComponent<engine::AudioSource>();
+    ApplyMutes();
     RefreshToggles();
 }
 
@@ -68,20 +70,27 @@ void GameSettings::RefreshToggles() {
 }
 
 void GameSettings::ToggleSound() {
-    std::int32_t old = SaveManager::Load("Sound", 1);
-    SaveManager::Save("Sound", old == 1 ? 0 : 1);
+    Flip("Sound");
     SetToggleLook(soundButton.Get(), SaveManager::Load("Sound", 1) == 1);
-    for (engine::AudioSource* source :
-         GetGameObject().GetScene().FindObjectsOfType<engine::AudioSource>()) {
-        source->mute = old == 1;
-    }
+    ApplyMutes();
     settingsChanged_.Invoke();
 }
 
 void GameSettings::ToggleMusic() {
     Flip("Music");
     SetToggleLook(musicButton.Get(), SaveManager::Load("Music", 1) == 1);
+    ApplyMutes();
     settingsChanged_.Invoke();
+}
+
+void GameSettings::ApplyMutes() {
+    bool soundOff = SaveManager::Load("Sound", 1) != 1;
+    bool musicOff = SaveManager::Load("Music", 1) != 1;
+    engine::AudioSource* music = music_.Get();
+    for (engine::AudioSource* source :
+         GetGameObject().GetScene().FindObjectsOfType<engine::AudioSource>()) {
+        source->mute = soundOff || (source == music && musicOff);
+    }
 }
 
 void GameSettings::TogglePush() {

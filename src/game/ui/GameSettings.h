@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Singleton.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Ui.h"
@@ -50,7 +51,11 @@ public:
     void OpenPrivacy();
 
 private:
+    // Mutes every sound while "Sound" is off, and the background music also while "Music" is.
+    void ApplyMutes();
+
     SimpleEvent settingsChanged_;
+    engine::Ref<engine::AudioSource> music_;
 };
 
 }  // namespace game
