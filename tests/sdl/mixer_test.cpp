@@ -5,6 +5,11 @@
 
 #include "backends/sdl/Mixer.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/audio/WavFile.h"
+
 namespace {
 
 using backends::MixCore;
@@ -79,7 +84,7 @@ TEST(MixCore, SerialsThatDisappearAreForgotten) {
     EXPECT_NEAR(Mix(mixer, 1)[0], 1 * kUnit, 1e-6f);
 }
 
-TEST(MixCore, SumsVoicesClampsAndResamples) {
+TEST(MixCore, SumsVoicesLimitsAndResamples) {
     MixCore mixer(48000);
     auto loud = std::make_shared<engine::PcmClip>();
     loud->sampleRate = 48000;
@@ -88,8 +93,10 @@ TEST(MixCore, SumsVoicesClampsAndResamples) {
     auto clip = Ramp(8);
     mixer.Publish({{1, loud, false, false}, {2, loud, false, false}, {3, clip, false, false}});
     auto out = Mix(mixer, 2);
-    EXPECT_EQ(out[0], 1.0f);
-    EXPECT_EQ(out[1], 1.0f);
+    // Near twice full scale in: just under the limiter's ceiling out, on both channels.
+    EXPECT_GT(out[0], 0.94f);
+    EXPECT_LT(out[0], 0.95f);
+    EXPECT_EQ(out[1], out[0]);
 
     // A 24 kHz clip on a 48 kHz output lasts twice as many frames, halfway values in between.
     MixCore slow(48000);
@@ -114,6 +121,43 @@ TEST(MixCore, EmptyOrMissingClipsAreSilent) {
     empty->channels = 1;
     mixer.Publish({{1, nullptr, false, true}, {2, empty, false, true}});
     EXPECT_EQ(Mix(mixer, 16), std::vector<float>(32, 0.0f));
+}
+
+// Every sound of the game at once, each from its start: the loudest sum the game can make. The
+// plain sum passes full scale; the mix stays below it, and quiet passages are left as they were.
+TEST(MixCore, TheLoudestSumOfTheGamesClipsNeverClips) {
+    MixCore mixer(48000);
+    std::vector<Voice> voices;
+    std::uint64_t serial = 0;
+    for (const char* name : {"background", "crashed", "glide", "confetti", "button"}) {
+        std::string error;
+        auto clip = engine::LoadWav(std::string(ROLLPAINT_ASSET_DIR) + "/sounds/" + name + ".wav",
+                                    &error);
+        ASSERT_TRUE(clip) << error;
+        auto pcm = std::make_shared<engine::PcmClip>(std::move(*clip));
+        // Two of each, as a quick second roll or click would add.
+        voices.push_back({++serial, pcm, false, false});
+        voices.push_back({++serial, pcm, false, false});
+    }
+    mixer.Publish(voices);
+    auto out = Mix(mixer, 48000);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(peak, 0.96f);
+
+    MixCore plain(48000);
+    std::vector<Voice> one{voices[0]};
+    plain.Publish(one);
+    auto quiet = Mix(plain, 4800);
+    const engine::PcmClip& music = *voices[0].pcm;
+    float raw = 0;
+    for (std::size_t i = 0; i < 4800; ++i) {
+        raw = static_cast<float>(music.samples[i * static_cast<std::size_t>(music.channels)]) /
+              32768.0f;
+        if (std::fabs(raw) < 0.6f) {
+            EXPECT_NEAR(quiet[i * 2], raw, 1e-6f);
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,18 @@ namespace {
 
 constexpr int kOutputRate = 48000;
 constexpr float kSampleScale = 1.0f / 32768.0f;
+// The mix passes unchanged up to the knee and bends smoothly towards the ceiling above it, so
+// sounds landing on the music never reach full scale.
+constexpr float kLimiterKnee = 0.6f;
+constexpr float kLimiterCeiling = 0.95f;
+
+float SoftLimit(float x) {
+    float magnitude = std::fabs(x);
+    if (magnitude <= kLimiterKnee) return x;
+    constexpr float range = kLimiterCeiling - kLimiterKnee;
+    float bent = kLimiterKnee + range * std::tanh((magnitude - kLimiterKnee) / range);
+    return std::copysign(bent, x);
+}
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -97,7 +109,7 @@ void MixCore::Mix(float* out, int frames) {
         }
         it->frame = std::min(pos, static_cast<double>(length));
     }
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < frames * 2; ++i) out[i] = SoftLimit(out[i]);
 }
 
 std::unique_ptr<Mixer> Mixer::Open(std::string* info) {
