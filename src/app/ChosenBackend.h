@@ -23,6 +23,8 @@ public:
     ChosenBackend& operator=(const ChosenBackend&) = delete;
 
     engine::Backend& Get() { return *backend_; }
+    // Headless: the clock is stepped, so runs replay alike.
+    bool Stepped() const { return window_ == nullptr; }
     // The frame rate the game asks for and whether the screen stays on.
     void ApplyDeviceSettings(int targetFps, bool screenAlwaysOn);
     // Writes the last shown frame to a PNG file; a failure is printed.

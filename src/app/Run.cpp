@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -134,9 +135,15 @@ int Run(const Options& o) {
     // Headless and scripted runs never start a real opener: the trace records the address.
     engine::DesktopDevice::UrlOpener opener;
     if (o.headless || script) opener = [](std::string_view) {};
-    engine::DesktopDevice device(
-        seed, language,
-        [&clockSource] { return clockSource ? clockSource->GetClock().RealTime() : 0.0; }, opener);
+    // Stepped runs follow the engine's clock, so a script replays alike; a window reads the
+    // system's local time.
+    std::function<double()> engineClock;
+    if (backend->Stepped()) {
+        engineClock = [&clockSource] {
+            return clockSource ? clockSource->GetClock().RealTime() : 0.0;
+        };
+    }
+    engine::DesktopDevice device(seed, language, engineClock, opener);
     engine::SimulatedAdNetwork ads(AdSettings(o.ads, seed));
     TracingPrefs tracedPrefs(*stores.prefs);
     TracingDevice tracedDevice(device);

@@ -250,6 +250,13 @@ TEST_F(LoopTest, TheClockStepsScaledAndRealTime) {
     Clock().SetTimeScale(-3);
     EXPECT_EQ(Clock().TimeScale(), 0) << "no running backwards";
 
+    // A long gap moves real time by all of it and game time by a quarter second at most.
+    Clock().SetTimeScale(1);
+    Clock().Advance(3'000'000'000);
+    EXPECT_NEAR(Clock().RealTime(), 6.5, 1e-6);
+    EXPECT_NEAR(Clock().Time(), 2.75, 1e-6);
+    EXPECT_NEAR(Clock().UnscaledDeltaTime(), 3.0f, 1e-6f);
+
     // The static readings follow the current scene's clock.
     EXPECT_EQ(engine::Time::Frame(), Clock().Frame());
     EXPECT_EQ(engine::Time::Now(), Clock().Time());

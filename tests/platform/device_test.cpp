@@ -363,6 +363,11 @@ TEST(DesktopDeviceTest, LocalNowAdvancesWithTheRealTimeClock) {
     EXPECT_EQ(SecondsBetween(start, device.LocalNow()), 3 * 86400 + 5);
 }
 
+TEST(DesktopDeviceTest, WithoutAnEngineClockLocalNowIsTheSystemClock) {
+    DesktopDevice device(1, "en", {});
+    EXPECT_LE(std::abs(SecondsBetween(FromTimeT(std::time(nullptr)), device.LocalNow())), 2);
+}
+
 TEST(DesktopDeviceTest, RecordsRequestsAndRoutesUrls) {
     std::vector<std::string> opened;
     DesktopDevice device(

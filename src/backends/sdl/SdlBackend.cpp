@@ -26,8 +26,6 @@ namespace backends {
 namespace {
 
 constexpr std::int64_t kNominalFrameNanos = 16'666'667;
-// A longer gap (a dragged or stalled window) counts as this much, so nothing jumps ahead.
-constexpr std::int64_t kMaxFrameNanos = 250'000'000;
 constexpr int kVsyncProbeFrames = 10;
 
 }  // namespace
@@ -282,7 +280,7 @@ std::int64_t SdlBackend::NextFrame() {
     auto nanos = static_cast<std::int64_t>(static_cast<double>(now - s.lastFrame) * 1e9 /
                                            static_cast<double>(s.counterHz));
     s.lastFrame = now;
-    return std::clamp<std::int64_t>(nanos, 0, kMaxFrameNanos);
+    return std::max<std::int64_t>(nanos, 0);
 }
 
 void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {

@@ -8,7 +8,8 @@ void Clock::Advance(std::int64_t unscaledNanos) {
     if (unscaledNanos < 0) unscaledNanos = 0;
     realNanos_ += unscaledNanos;
     unscaledDeltaTime_ = static_cast<float>(static_cast<double>(unscaledNanos) * 1e-9);
-    double scaled = static_cast<double>(unscaledNanos) * 1e-9 * timeScale_;
+    std::int64_t gameNanos = unscaledNanos < kMaxGameStepNanos ? unscaledNanos : kMaxGameStepNanos;
+    double scaled = static_cast<double>(gameNanos) * 1e-9 * timeScale_;
     deltaTime_ = static_cast<float>(scaled);
     time_ += scaled;
     ++frame_;

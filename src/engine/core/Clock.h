@@ -14,6 +14,10 @@ inline bool Reached(double now, double due) { return now + kDueTolerance >= due;
 // here and never from the OS. Time is kept in whole nanoseconds so stepped runs are exact.
 class Clock {
 public:
+    // Game time moves at most this much in one frame, so a stalled or dragged window makes
+    // nothing jump ahead; real time always moves by the whole gap.
+    static constexpr std::int64_t kMaxGameStepNanos = 250'000'000;
+
     // Starts the next frame, unscaledNanos after the previous one.
     void Advance(std::int64_t unscaledNanos);
 

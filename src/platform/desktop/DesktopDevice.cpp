@@ -58,7 +58,8 @@ void DesktopDevice::OpenUrl(std::string_view url) {
 void DesktopDevice::Quit() { quitRequested_ = true; }
 
 LocalDateTime DesktopDevice::LocalNow() {
-    const double elapsed = realTimeSeconds_ ? std::floor(realTimeSeconds_()) : 0.0;
+    if (!realTimeSeconds_) return FromTimeT(std::time(nullptr));
+    const double elapsed = std::floor(realTimeSeconds_());
     // A broken clock reading must not become an out-of-range conversion.
     if (!(elapsed >= -1e15 && elapsed <= 1e15)) return startLocal_;
     return AddSeconds(startLocal_, static_cast<std::int64_t>(elapsed));

@@ -17,9 +17,11 @@ public:
     using UrlOpener = std::function<void(std::string_view url)>;
 
     // seed fixes the random sequence, identical across standard libraries. language is the system
-    // language code (see LanguageFromEnvironment). realTimeSeconds is the engine's real-time
-    // clock, expected to read 0 at the start of the run; local time is the OS clock read here
-    // plus that clock. openUrl defaults to OpenUrlInBrowser; it is only given addresses that pass
+    // language code (see LanguageFromEnvironment). realTimeSeconds, for stepped runs that must
+    // replay alike, is the engine's real-time clock, expected to read 0 at the start of the run;
+    // local time is then the OS clock read here plus that clock. Without it (windowed runs) local
+    // time is the OS clock read whenever it is asked for, so suspends and slow frames do not put
+    // it behind. openUrl defaults to OpenUrlInBrowser; it is only given addresses that pass
     // IsWebUrl, others are refused with one error line.
     DesktopDevice(std::uint32_t seed, std::string language, std::function<double()> realTimeSeconds,
                   UrlOpener openUrl = {});
