@@ -65,11 +65,14 @@ cells=$(painted_cells | tr '\n' ',')
 [ "$cells" = "1 4,2 4,3 4,3 3,3 2,3 1," ] || fail "a drag down then painted '$cells', not column 3 down to row 1"
 grep -qF '"event":"win"' "$RUN.trace" && fail "two of the four rolls already won the level"
 
-# Escape, typed through the X server, ends the game from play; the screenshot is taken then.
+# Escape, typed through the X server, asks before quitting, and a second Escape answers no. The
+# game ends at SIGTERM, taking the screenshot then.
 xdotool mousemove --window "$win" 20 20
 xdotool key Escape
-wait_exit 30
-[ "$GAME_RC" -eq 0 ] || fail "the game exited with code $GAME_RC after Escape"
+wait_trace '"name":"QuitPanel","active":true' 30
+xdotool key Escape
+wait_trace '"name":"QuitPanel","active":false' 30
+stop_game 30
 check_png "$WORK/after.png"
 after_cell=$(pixels "$WORK/after.png" $CELL_TOL "$cell0" "$cell1")
 after_track=$(pixels "$WORK/after.png" $TRACK_TOL "$track0" "$track1")
