@@ -43,7 +43,8 @@ cleanup() {
 trap cleanup EXIT
 
 # --- A display of our own: Xvfb picks a free number and writes it to the descriptor. ---
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$tmp/display" 2> "$tmp/xvfb.log" &
+# -noreset: a run that starts just as the previous one left must still find the display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$tmp/display" ] && break

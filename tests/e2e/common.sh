@@ -61,12 +61,14 @@ require() {
     done
 }
 
-# Starts Xvfb on a display number it picks itself, so tests can run side by side.
+# Starts Xvfb on a display number it picks itself, so tests can run side by side. Without
+# -noreset the server resets when its last client leaves and refuses connections meanwhile, so a
+# program that closes its window and opens the next one at once would find no display.
 start_xvfb() {
     require Xvfb xdotool stdbuf
     [ -x "$GAME" ] || fail "game binary $GAME is missing"
     [ -x "$PROBE" ] || fail "png_probe binary $PROBE is missing"
-    Xvfb -displayfd 3 -screen 0 800x1100x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 800x1100x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     # Xvfb writes the number (and a newline) only once it accepts clients.
     local waited=0
