@@ -63,10 +63,10 @@ protected:
 };
 
 TEST_F(InputTest, MouseDragIsInDrawablePixelsWithYUp) {
-    auto out = Feed({MouseMotion(10, 10), MouseButton(SDL_MOUSEBUTTONDOWN, 100, 900),
-                     MouseMotion(110, 880)});
-    auto next = Feed({MouseMotion(130, 870), MouseButton(SDL_MOUSEBUTTONUP, 130, 870),
-                      MouseMotion(200, 200)});
+    auto out = Feed(
+        {MouseMotion(10, 10), MouseButton(SDL_MOUSEBUTTONDOWN, 100, 900), MouseMotion(110, 880)});
+    auto next = Feed(
+        {MouseMotion(130, 870), MouseButton(SDL_MOUSEBUTTONUP, 130, 870), MouseMotion(200, 200)});
     out.insert(out.end(), next.begin(), next.end());
     ASSERT_EQ(out.size(), 4u);  // motion without a button held is no drag
     EXPECT_EQ(out[0].type, Type::PointerDown);
@@ -154,18 +154,12 @@ TEST_F(InputTest, KeysMapToEngineKeysWithoutRepeats) {
         std::vector<Key> keys;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RIGHT, {Key::Right}},
-        {SDL_SCANCODE_D, {Key::Right}},
-        {SDL_SCANCODE_LEFT, {Key::Left}},
-        {SDL_SCANCODE_A, {Key::Left}},
-        {SDL_SCANCODE_UP, {Key::Up}},
-        {SDL_SCANCODE_W, {Key::Up}},
-        {SDL_SCANCODE_DOWN, {Key::Down}},
-        {SDL_SCANCODE_S, {Key::Down, Key::Settings}},
-        {SDL_SCANCODE_RETURN, {Key::Confirm}},
-        {SDL_SCANCODE_SPACE, {Key::Confirm}},
-        {SDL_SCANCODE_ESCAPE, {Key::Back}},
-        {SDL_SCANCODE_TAB, {Key::NextFocus}},
+        {SDL_SCANCODE_RIGHT, {Key::Right}},    {SDL_SCANCODE_D, {Key::Right}},
+        {SDL_SCANCODE_LEFT, {Key::Left}},      {SDL_SCANCODE_A, {Key::Left}},
+        {SDL_SCANCODE_UP, {Key::Up}},          {SDL_SCANCODE_W, {Key::Up}},
+        {SDL_SCANCODE_DOWN, {Key::Down}},      {SDL_SCANCODE_S, {Key::Down, Key::Settings}},
+        {SDL_SCANCODE_RETURN, {Key::Confirm}}, {SDL_SCANCODE_SPACE, {Key::Confirm}},
+        {SDL_SCANCODE_ESCAPE, {Key::Back}},    {SDL_SCANCODE_TAB, {Key::NextFocus}},
     };
     for (const Case& c : cases) {
         auto out = Feed({KeyDown(c.code), KeyDown(c.code, true)});

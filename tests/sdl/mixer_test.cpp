@@ -131,8 +131,8 @@ TEST(MixCore, TheLoudestSumOfTheGamesClipsNeverClips) {
     std::uint64_t serial = 0;
     for (const char* name : {"background", "crashed", "glide", "confetti", "button"}) {
         std::string error;
-        auto clip = engine::LoadWav(std::string(ROLLPAINT_ASSET_DIR) + "/sounds/" + name + ".wav",
-                                    &error);
+        auto clip =
+            engine::LoadWav(std::string(ROLLPAINT_ASSET_DIR) + "/sounds/" + name + ".wav", &error);
         ASSERT_TRUE(clip) << error;
         auto pcm = std::make_shared<engine::PcmClip>(std::move(*clip));
         // Two of each, as a quick second roll or click would add.

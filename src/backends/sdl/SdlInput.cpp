@@ -25,15 +25,24 @@ struct KeyBinding {
     Key key;
 };
 constexpr KeyBinding kKeys[] = {
-    {SDL_SCANCODE_RIGHT, Key::Right},    {SDL_SCANCODE_D, Key::Right},
-    {SDL_SCANCODE_LEFT, Key::Left},      {SDL_SCANCODE_A, Key::Left},
-    {SDL_SCANCODE_UP, Key::Up},          {SDL_SCANCODE_W, Key::Up},
-    {SDL_SCANCODE_DOWN, Key::Down},      {SDL_SCANCODE_S, Key::Down},
-    {SDL_SCANCODE_S, Key::Settings},     {SDL_SCANCODE_MENU, Key::Settings},
-    {SDL_SCANCODE_RETURN, Key::Confirm}, {SDL_SCANCODE_RETURN2, Key::Confirm},
-    {SDL_SCANCODE_KP_ENTER, Key::Confirm}, {SDL_SCANCODE_SPACE, Key::Confirm},
-    {SDL_SCANCODE_ESCAPE, Key::Back},    {SDL_SCANCODE_AC_BACK, Key::Back},
-    {SDL_SCANCODE_TAB, Key::NextFocus},  {SDL_SCANCODE_F11, Key::ToggleFullscreen},
+    {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_D, Key::Right},
+    {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_A, Key::Left},
+    {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_W, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_S, Key::Down},
+    {SDL_SCANCODE_S, Key::Settings},
+    {SDL_SCANCODE_MENU, Key::Settings},
+    {SDL_SCANCODE_RETURN, Key::Confirm},
+    {SDL_SCANCODE_RETURN2, Key::Confirm},
+    {SDL_SCANCODE_KP_ENTER, Key::Confirm},
+    {SDL_SCANCODE_SPACE, Key::Confirm},
+    {SDL_SCANCODE_ESCAPE, Key::Back},
+    {SDL_SCANCODE_AC_BACK, Key::Back},
+    {SDL_SCANCODE_TAB, Key::NextFocus},
+    {SDL_SCANCODE_F11, Key::ToggleFullscreen},
 };
 
 struct ButtonBinding {

@@ -26,7 +26,8 @@ void CollectButtons(engine::GameObject& object, std::vector<engine::Button*>& ou
     if (auto* button = object.GetComponent<engine::Button>(); OnScreen(button))
         out.push_back(button);
     engine::Transform& t = object.GetTransform();
-    for (std::size_t i = 0; i < t.ChildCount(); ++i) CollectButtons(t.GetChild(i)->GetGameObject(), out);
+    for (std::size_t i = 0; i < t.ChildCount(); ++i)
+        CollectButtons(t.GetChild(i)->GetGameObject(), out);
 }
 
 }  // namespace
@@ -69,9 +70,9 @@ void KeyboardInput::MoveFocus(int step) {
     if (reachable.empty()) return;
     auto count = static_cast<int>(reachable.size());
     auto at = std::find(reachable.begin(), reachable.end(), Focused());
-    int index = at == reachable.end() ? (step > 0 ? 0 : count - 1)
-                                      : (static_cast<int>(at - reachable.begin()) + step + count) %
-                                            count;
+    int index = at == reachable.end()
+                    ? (step > 0 ? 0 : count - 1)
+                    : (static_cast<int>(at - reachable.begin()) + step + count) % count;
     focused_ = reachable[static_cast<std::size_t>(index)];
     ShowRing();
 }

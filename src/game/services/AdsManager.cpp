@@ -100,7 +100,8 @@ void AdsManager::Update() {
     bool ready = wrapper && wrapper->rewardedVideo && wrapper->rewardedVideo->IsLoaded();
     if (engine::Transform* text = panel->GetTransform().Find("Text")) {
         auto* label = text->GetGameObject().GetComponent<engine::Label>();
-        std::string wanted = LocalizationBase::GetText(ready ? "videoOffer" : "noVideo").value_or("");
+        std::string wanted =
+            LocalizationBase::GetText(ready ? "videoOffer" : "noVideo").value_or("");
         if (label && !wanted.empty() && label->text != wanted) SetLabelText(label, wanted);
     }
     if (engine::Transform* watch = panel->GetTransform().Find("Watch")) {
