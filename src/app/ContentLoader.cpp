@@ -1,5 +1,6 @@
 #include "app/ContentLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -16,27 +17,58 @@ namespace {
 
 constexpr int kMaxListItems = 1000;
 
-nlohmann::json ParseJson(std::string_view text, const std::string& file) {
-    // The key being read at each depth, to say where a number or the syntax went wrong.
+// How deeply objects and lists nest, read from the text alone so that nothing deeper than the
+// limit reaches the parser.
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The dotted key being read where the syntax or a number went wrong. Only called for text that
+// failed to parse: the callback parser it needs is quadratic in the length of a list.
+std::string KeyNearError(std::string_view text) {
     std::vector<std::string> keys;
     auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if ((event == Event::object_start || event == Event::array_start) &&
-            depth >= kMaxContentNesting) {
-            throw ContentError(file + ": nests objects and lists deeper than " +
-                               std::to_string(kMaxContentNesting) + " levels");
-        }
-        if (event == Event::key) {
+        if (event == nlohmann::json::parse_event_t::key) {
             keys.resize(static_cast<std::size_t>(depth > 0 ? depth - 1 : 0));
             keys.push_back(parsed.get<std::string>());
         }
         return true;
     };
+    // The keys seen up to the fault are what is wanted, not the result.
+    [[maybe_unused]] const nlohmann::json partial =
+        nlohmann::json::parse(text, watch, /*allow_exceptions=*/false);
+    std::string near;
+    for (const std::string& k : keys) near += (near.empty() ? "" : ".") + k;
+    return near;
+}
+
+nlohmann::json ParseJson(std::string_view text, const std::string& file) {
+    if (NestingDepth(text) > kMaxContentNesting) {
+        throw ContentError(file + ": nests objects and lists deeper than " +
+                           std::to_string(kMaxContentNesting) + " levels");
+    }
     try {
-        return nlohmann::json::parse(text, watch);
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        std::string near;
-        for (const std::string& k : keys) near += (near.empty() ? "" : ".") + k;
+        const std::string near = KeyNearError(text);
         throw ContentError(file + ": not valid JSON" +
                            (near.empty() ? "" : " near field '" + near + "'") + ": " + e.what());
     }
