@@ -57,6 +57,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         ->check(WholeNumber(0, std::numeric_limits<std::uint32_t>::max()));
     cli.add_flag("--trace", o.trace,
                  "Print one JSON object per line on stdout for every observable event");
+    cli.add_flag("--verbose", o.verbose,
+                 "Also print what the game found on start (the sound device, missing controller "
+                 "support) on stderr; errors are always printed");
     cli.add_flag("--dump-levels", o.dumpLevels, "Print every level grid and exit");
     cli.add_option(
            "--script", o.script,

@@ -13,6 +13,7 @@ struct Options {
     std::string dataDir;   // empty: the default save directory
     std::optional<std::uint32_t> seed;
     bool trace = false;
+    bool verbose = false;  // informational lines on stderr, not only errors
     bool dumpLevels = false;
     std::string script;
     std::string language;  // "ru", "en" or empty for the system's

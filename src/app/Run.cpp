@@ -107,7 +107,7 @@ int Run(const Options& o) {
     StopSignals stop;
     // Up before anything can log, so that start-up errors reach the trace too.
     std::unique_ptr<TraceOutput> trace = o.trace ? std::make_unique<TraceOutput>(stdout) : nullptr;
-    InstallLogSink(stderr);
+    InstallLogSink(stderr, o.verbose);
 
     std::optional<std::vector<ScriptCommand>> script;
     if (!o.script.empty()) {

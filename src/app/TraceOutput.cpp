@@ -13,6 +13,8 @@ TraceOutput::TraceOutput(std::FILE* out) {
                                                  clock_ ? clock_->RealTime() : 0, event, fields);
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), out);
+        // A reader of a pipe sees each event as it happens, and a killed run keeps every line.
+        std::fflush(out);
     });
 }
 

@@ -16,14 +16,14 @@ struct Routed {
     std::vector<std::string> traced;
 };
 
-Routed LogBoth() {
+Routed LogBoth(bool verbose) {
     Routed routed;
     engine::Trace::SetSink(
         [&routed](std::string_view event, std::initializer_list<engine::TraceField> fields) {
             routed.traced.push_back(engine::Trace::ToJson(0, 0, event, fields));
         });
     std::FILE* console = std::tmpfile();
-    app::InstallLogSink(console);
+    app::InstallLogSink(console, verbose);
     engine::Log::Info("audio: test driver, 48000 Hz stereo");
     engine::Log::Error("the save file is damaged");
     engine::Log::SetSink({});
@@ -35,13 +35,19 @@ Routed LogBoth() {
     return routed;
 }
 
-TEST(ConsoleLogTest, BothLevelsGoToTheConsoleAndOnlyErrorsToTheTrace) {
-    Routed routed = LogBoth();
-    EXPECT_EQ(routed.console, "rollpaint: audio: test driver, 48000 Hz stereo\n"
-                              "rollpaint: error: the save file is damaged\n");
-    EXPECT_EQ(routed.traced,
-              std::vector<std::string>{R"({"frame":0,"t":0.0000,"event":"log","level":"error",)"
-                                       R"("text":"the save file is damaged"})"});
+// Errors always reach the console and the trace; the informational line only the console, and
+// only when asked for.
+TEST(ConsoleLogTest, ErrorsAlwaysGoOutInformationOnlyWhenVerbose) {
+    const std::string error = "rollpaint: error: the save file is damaged\n";
+    const std::vector<std::string> traced{
+        R"({"frame":0,"t":0.0000,"event":"log","level":"error","text":"the save file is damaged"})"};
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "quiet");
+        Routed routed = LogBoth(verbose);
+        EXPECT_EQ(routed.console,
+                  (verbose ? "rollpaint: audio: test driver, 48000 Hz stereo\n" : "") + error);
+        EXPECT_EQ(routed.traced, traced);
+    }
 }
 
 }  // namespace

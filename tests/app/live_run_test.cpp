@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::GameRun;
 using apptest::LiveGame;
+using apptest::ReadAll;
 using apptest::RunGame;
 using nlohmann::json;
 
@@ -41,6 +42,22 @@ TEST_F(LiveRunTest, StopSignalsEndTheRunInOrder) {
         EXPECT_FALSE(run.Trace().empty());
         EXPECT_TRUE(run.out.ends_with('\n'));
     }
+}
+
+// Each trace line is out as soon as it is written: a follower sees the first while the game runs
+// on, and a run killed outright (no chance to flush anything) leaves only whole lines.
+TEST_F(LiveRunTest, TraceLinesAreOutAsTheyHappen) {
+    LiveGame live({"--headless", "--trace", "--seed", "7", "--data-dir", (dir / "data").string()},
+                  dir);
+    auto anyLine = [this] { return ReadAll(dir / "stdout.txt").find('\n') != std::string::npos; };
+    // The wait guards against a hang; it measures nothing.
+    for (int waited = 0; !anyLine() && waited < 600; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    live.Signal(SIGKILL);
+    GameRun run = live.Wait();
+    EXPECT_EQ(run.exitCode, 128 + SIGKILL);
+    EXPECT_FALSE(run.Trace().empty());
+    EXPECT_TRUE(run.out.ends_with('\n')) << run.out.substr(run.out.rfind('\n') + 1);
 }
 
 TEST_F(LiveRunTest, StartUpErrorsReachTheTrace) {

@@ -65,7 +65,7 @@ require() {
 # -noreset the server resets when its last client leaves and refuses connections meanwhile, so a
 # program that closes its window and opens the next one at once would find no display.
 start_xvfb() {
-    require Xvfb xdotool stdbuf
+    require Xvfb xdotool
     [ -x "$GAME" ] || fail "game binary $GAME is missing"
     [ -x "$PROBE" ] || fail "png_probe binary $PROBE is missing"
     Xvfb -displayfd 3 -screen 0 800x1100x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
@@ -86,9 +86,8 @@ start_xvfb() {
 start_game() {
     RUN="$WORK/$1"
     shift
-    # The trace goes through stdio, which buffers whole blocks into a file: line buffering lets
-    # the test follow it while the game runs.
-    stdbuf -oL "$GAME" --trace --ads offline --assets "$ASSETS" "$@" >"$RUN.trace" 2>"$RUN.err" &
+    # The game writes each trace line out as it happens, so the test follows the file live.
+    "$GAME" --trace --ads offline --assets "$ASSETS" "$@" >"$RUN.trace" 2>"$RUN.err" &
     GAME_PID=$!
     log "started $(basename "$RUN") (pid $GAME_PID): $*"
 }

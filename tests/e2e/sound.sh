@@ -18,7 +18,7 @@ wait 0.5
 press soundButton
 EOF
 )
-start_game sound --seed 3 --data-dir "$WORK/data" --script "$script"
+start_game sound --verbose --seed 3 --data-dir "$WORK/data" --script "$script"
 wait_trace '"event":"sound","name":"background","muted":false,"loop":true' 60
 wait_trace '"event":"save","key":"Sound","value":0' 60
 grep -qF '"event":"save","key":"Music","value":0' "$RUN.trace" || fail "the music button did not turn the music off"
