@@ -118,6 +118,14 @@ run >/dev/null 2>"$tmp/run.log" || {
     cat "$tmp/run.log"
     fail "the moved installed game does not start on its installed content"
 }
+# The window module is found in the moved tree and loads: with no display to open, the display is
+# what the game names.
+if grep -q '^ROLLPAINT_SDL:BOOL=ON' "$build/CMakeCache.txt"; then
+    (cd / && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$moved_bin" --frames 1 \
+        --data-dir "$tmp/data") >/dev/null 2>"$tmp/window.log" && fail "a window opened without a display"
+    grep -q "no display" "$tmp/window.log" ||
+        fail "the moved game did not load its window module: $(cat "$tmp/window.log")"
+fi
 rm -rf "$tmp/moved/$datadir/rollpaint"
 if run >/dev/null 2>"$tmp/run.log"; then
     fail "the moved game started with its content removed"

@@ -6,7 +6,7 @@
 #include "app/Paths.h"
 #include "backends/headless/HeadlessBackend.h"
 #ifdef ROLLPAINT_HAS_SDL
-#include "backends/sdl/SdlBackend.h"
+#include "app/WindowLoader.h"
 #endif
 
 namespace app {
@@ -16,12 +16,12 @@ std::unique_ptr<ChosenBackend> ChosenBackend::Open(const Options& o,
     std::unique_ptr<ChosenBackend> chosen(new ChosenBackend());
 #ifdef ROLLPAINT_HAS_SDL
     if (!o.headless) {
-        backends::SdlOptions so;
+        backends::WindowOptions so;
         so.width = o.width;
         so.height = o.height;
         so.fullscreen = o.fullscreen;
         so.shaderCacheDir = DefaultCacheDir(std::getenv) / "shaders";
-        auto sdl = backends::SdlBackend::Create(so, error);
+        auto sdl = OpenWindow(ExecutablePath(), so, error);
         if (!sdl) return nullptr;
         chosen->window_ = sdl.get();
         chosen->backend_ = std::move(sdl);

@@ -7,7 +7,7 @@
 #include "engine/loop/Backend.h"
 
 namespace backends {
-class SdlBackend;
+class DesktopWindow;
 }  // namespace backends
 
 namespace app {
@@ -34,7 +34,7 @@ private:
     ChosenBackend() = default;
 
     std::unique_ptr<engine::Backend> backend_;
-    backends::SdlBackend* window_ = nullptr;  // the same object as backend_, when a window
+    backends::DesktopWindow* window_ = nullptr;  // the same object as backend_, when a window
 };
 
 }  // namespace app

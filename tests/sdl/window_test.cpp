@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<backends::SdlBackend> Open(bool audio, int samples = -1,
                                                std::filesystem::path shaderCache = {}) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
-        backends::SdlOptions options;
+        backends::WindowOptions options;
         options.audio = audio;
         options.samples = samples;
         options.shaderCacheDir = std::move(shaderCache);
@@ -199,7 +199,7 @@ TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
         if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
         unsetenv(name);
     }
-    backends::SdlOptions options;
+    backends::WindowOptions options;
     options.audio = false;
     std::string error;
     auto backend = backends::SdlBackend::Create(options, &error);

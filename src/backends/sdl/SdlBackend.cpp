@@ -33,7 +33,7 @@ constexpr int kVsyncProbeFrames = 10;
 struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    SdlOptions options;
+    WindowOptions options;
     engine::Vector2 drawable{1, 1};
     engine::Vector2 lastSize{1, 1};  // of the last frame drawn
 
@@ -122,7 +122,7 @@ SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlBackend::~SdlBackend() = default;
 
-std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::string* error) {
+std::unique_ptr<SdlBackend> SdlBackend::Create(const WindowOptions& options, std::string* error) {
     auto fail = [error](const std::string& message) {
         if (error) *error = message + "; run with --headless to play without a window";
         return nullptr;

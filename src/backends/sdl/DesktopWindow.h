@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/loop/Backend.h"
+
+namespace backends {
+
+struct WindowOptions {
+    int width = 540, height = 960;  // portrait 9:16, in screen coordinates
+    bool fullscreen = false;        // desktop fullscreen, never a mode switch
+    std::string title = "Rollpaint";
+    bool audio = true;
+    int samples = -1;  // MSAA of the 3D view: -1 lets the renderer choose, 0 turns it off
+    // Where built shader programs are kept for the next start; empty keeps none.
+    std::filesystem::path shaderCacheDir;
+};
+
+// What the app asks of a desktop window beyond the frame loop. The window lives in a module of
+// its own (see WindowModule.h), so the app reaches it only through these virtual calls.
+class DesktopWindow : public engine::Backend {
+public:
+    // Frames per second the game asks for: fps <= 0 runs uncapped; otherwise vsync where it
+    // works plus a sleeping cap where it does not (or where the display is faster than fps).
+    virtual void SetTargetFrameRate(int fps) = 0;
+    // Keeps the screen saver and display sleep away while on.
+    virtual void SetScreenAlwaysOn(bool on) = 0;
+    // Saves the last presented frame.
+    virtual bool SaveScreenshot(const std::string& pngPath, std::string* error) = 0;
+};
+
+}  // namespace backends
