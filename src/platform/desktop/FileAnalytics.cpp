@@ -46,7 +46,15 @@ bool FileAnalytics::EnsureOpen() {
     if (openFailed_) return false;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    int fd = ec ? -1 : ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Told apart from an existing file, so that only a new directory entry costs a sync.
+    bool created = false;
+    int fd = ec ? -1 : ::open(file_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (!ec && fd < 0 && errno == ENOENT) {
+        fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created = fd >= 0;
+        // Another copy of the game made it meanwhile.
+        if (fd < 0 && errno == EEXIST) fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    }
     if (fd < 0) {
         openFailed_ = true;
         Report("open", ec ? ec.message() : std::string(std::strerror(errno)));
@@ -75,8 +83,9 @@ bool FileAnalytics::EnsureOpen() {
     needsNewline_ = last != '\n';
     nextSeq_ = lines + (needsNewline_ ? 1 : 0) + 1;
     // Make a newly created file's directory entry durable too.
-    int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = created ? ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                      : -1;
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
