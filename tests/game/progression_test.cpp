@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "game/level/CreateMap.h"
 #include "game/level/LevelController.h"
+#include "game/play/WinController.h"
 #include "game/ui/UIController.h"
 
 namespace {
@@ -69,6 +71,41 @@ TEST_F(ProgressionTest, TheStoredCounterPicksTheBoardAndTheLabel) {
         EXPECT_EQ(LevelLabel(), c.label);
         EXPECT_EQ(engine::Log::Errors().size(), c.errors);
     }
+}
+
+// The counter is a stored int32: winning and moving on stay defined up to its very top, where the
+// counter stops and every number shown, traced or reported goes on being the right one.
+TEST_F(ProgressionTest, CountersAtTheTopOfTheStoredRangeWinAndMoveOnWithoutWrapping) {
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::int32_t stored;
+        const char* number;
+        std::int32_t next;
+    };
+    const Case cases[] = {{kTop - 1, "2147483647", kTop}, {kTop, "2147483648", kTop}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        prefs.SetInt("Level", c.stored);
+        events.clear();
+        Start();
+        EXPECT_EQ(LevelLabel(), std::string("Level ") + c.number);
+        ASSERT_EQ(EventsNamed("board").size(), 1u);
+        EXPECT_EQ(EventsNamed("board")[0]["level"].dump(), c.number);
+
+        session->GetEngine().PostToMainThread([] {
+            game::WinController::Instance()->CompleteLevel();
+            LevelController::Instance()->NextLevel();
+        });
+        session->RunFor(1);
+        ASSERT_EQ(EventsNamed("win").size(), 1u);
+        EXPECT_EQ(EventsNamed("win")[0]["level"].dump(), c.number);
+        ASSERT_FALSE(analytics.Events().empty());
+        EXPECT_EQ(analytics.Events().back().name, std::string("Level") + c.number);
+        EXPECT_EQ(prefs.GetInt("Level"), c.next);
+        EXPECT_EQ(LevelController::Instance()->CurrentLevel(), c.next);
+        EXPECT_EQ(LevelLabel(), "Level " + std::to_string(std::int64_t{c.next} + 1));
+    }
+    EXPECT_TRUE(engine::Log::Errors().empty());
 }
 
 TEST_F(ProgressionTest, NextLevelSavesAtOnceAndBuildsTheNextBoardHalfASecondLater) {

@@ -1,5 +1,6 @@
 #include "game/level/LevelController.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/services/Log.h"
@@ -13,6 +14,10 @@
 #include "game/ui/UIController.h"
 
 namespace game {
+
+std::int32_t LevelController::After(std::int32_t index) {
+    return index == std::numeric_limits<std::int32_t>::max() ? index : index + 1;
+}
 
 void LevelController::SetCurrentLevel(std::int32_t value) {
     levelIndex_ = value;
@@ -38,7 +43,7 @@ void LevelController::BuildCurrentLevel() {
     for (const auto& row : grid) {
         for (std::uint8_t code : row) floor += code != 1;
     }
-    engine::Trace::Emit("board", {{"level", levelIndex_ + 1},
+    engine::Trace::Emit("board", {{"level", NumberOf(levelIndex_)},
                                   {"width", static_cast<int>(grid.empty() ? 0 : grid[0].size())},
                                   {"height", static_cast<int>(grid.size())},
                                   {"floor", floor}});
@@ -47,7 +52,7 @@ void LevelController::BuildCurrentLevel() {
 
 void LevelController::NextLevel() {
     CreateMap::Instance()->ClearBoard();
-    SetCurrentLevel(levelIndex_ + 1);
+    SetCurrentLevel(After(levelIndex_));
     if (auto* animator = UIController::Instance()->transitionAnimator.Get())
         animator->SetTrigger("show");
     Instruments::InvokeAfter([] { LevelController::Instance()->BuildCurrentLevel(); }, 0.5f);
@@ -56,7 +61,8 @@ void LevelController::NextLevel() {
 
 void LevelController::RefreshLevelLabel() {
     SetLabelText(UIController::Instance()->levelLabel.Get(),
-                 LocalizationBase::GetText("Level").value_or("") + std::to_string(levelIndex_ + 1));
+                 LocalizationBase::GetText("Level").value_or("") +
+                     std::to_string(NumberOf(levelIndex_)));
 }
 
 }  // namespace game

@@ -11,6 +11,10 @@ namespace game {
 class LevelController final : public engine::Singleton<LevelController> {
 public:
     std::int32_t CurrentLevel() const { return levelIndex_; }
+    // The counter after index: one more, except at the very top, where it stays.
+    static std::int32_t After(std::int32_t index);
+    // The one-based number players see for index, defined for every stored counter.
+    static std::int64_t NumberOf(std::int32_t index) { return std::int64_t{index} + 1; }
     // Sets the counter and saves it.
     void SetCurrentLevel(std::int32_t value);
 

@@ -29,11 +29,12 @@ void WinController::CheckCompletion() {
 
 void WinController::CompleteLevel() {
     std::int32_t current = LevelController::Instance()->CurrentLevel();
-    engine::Trace::Emit("win", {{"level", current + 1}});
-    SaveManager::Save("Level", current + 1);
+    engine::Trace::Emit("win", {{"level", LevelController::NumberOf(current)}});
+    SaveManager::Save("Level", LevelController::After(current));
     CreateMap::Instance()->StartWinWave();
-    engine::Services::GetAnalytics().ProgressionEvent(engine::ProgressionStatus::Complete,
-                                                      "Level" + std::to_string(current + 1));
+    engine::Services::GetAnalytics().ProgressionEvent(
+        engine::ProgressionStatus::Complete,
+        "Level" + std::to_string(LevelController::NumberOf(current)));
     PlayerMove::Instance()->StopAtNearestCell();
     Instruments::InvokeAfter([] { UIController::Instance()->ShowWinText(); }, 0.2f);
     Instruments::InvokeAfter([] { WinController::Instance()->PlayConfetti(); }, 0.2f);

@@ -25,7 +25,7 @@ void Wire(engine::Button* button, std::function<void()> action) {
 
 std::string UIController::LevelLabelText() {
     return LocalizationBase::GetText("Level").value_or("") +
-           std::to_string(LevelController::Instance()->CurrentLevel() + 1);
+           std::to_string(LevelController::NumberOf(LevelController::Instance()->CurrentLevel()));
 }
 
 void UIController::SetLevelLabel() { SetLabelText(levelLabel.Get(), LevelLabelText()); }
@@ -71,7 +71,8 @@ void UIController::OnNextPressed() {
     Instruments::InvokeAfter([] { UIController::Instance()->ShowPlayPanel(); }, 0.5f);
     engine::Services::GetAnalytics().ProgressionEvent(
         engine::ProgressionStatus::Start,
-        "Level" + std::to_string(LevelController::Instance()->CurrentLevel() + 1));
+        "Level" +
+            std::to_string(LevelController::NumberOf(LevelController::Instance()->CurrentLevel())));
 }
 
 void UIController::OnSkipPressed() {
