@@ -121,6 +121,47 @@ TEST_F(FileAnalyticsTest, AReturnedEventSurvivesTheProcessBeingKilled) {
               "{\"status\":2,\"name\":\"Level7\",\"seq\":1}\n");
 }
 
+TEST_F(FileAnalyticsTest, CopiesSharingTheFileNumberEveryLineOnce) {
+    constexpr int kCopies = 3;
+    constexpr int kEvents = 100;
+    fs::create_directories(dir_);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < kCopies; ++copy) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char byte = 0;
+            // Every copy opens the file before any writes, as copies started together would.
+            auto store = FileAnalytics::Open(dir_);
+            store->Initialize();
+            if (::read(go[0], &byte, 1) != 0) ::_exit(2);
+            for (int i = 0; i < kEvents; ++i) {
+                store->ProgressionEvent(ProgressionStatus::Start, "Level" + std::to_string(i));
+            }
+            ::_exit(Log::Errors().empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // all copies start writing at once
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    const Lines lines = ReadLines(dir_ / "analytics.jsonl");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kCopies * kEvents));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string end = ",\"seq\":" + std::to_string(i + 1) + "}";
+        EXPECT_TRUE(lines[i].starts_with(R"({"status":1,"name":"Level)") && lines[i].ends_with(end))
+            << lines[i];
+    }
+}
+
 TEST_F(FileAnalyticsTest, AStoreThatCannotBeWrittenLogsOneErrorAndTheGameGoesOn) {
     struct Case {
         const char* name;

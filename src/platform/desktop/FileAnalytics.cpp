@@ -1,6 +1,7 @@
 #include "platform/desktop/FileAnalytics.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,20 +69,6 @@ bool FileAnalytics::EnsureOpen() {
         Report("open", "not a regular file");
         return false;
     }
-    // Continue the numbering of earlier runs.
-    std::uint64_t lines = 0;
-    char last = '\n';
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i)
-            if (buffer[i] == '\n') ++lines;
-        last = buffer[n - 1];
-    }
-    needsNewline_ = last != '\n';
-    nextSeq_ = lines + (needsNewline_ ? 1 : 0) + 1;
     // Make a newly created file's directory entry durable too.
     int dir = created ? ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -94,6 +81,18 @@ bool FileAnalytics::EnsureOpen() {
     return true;
 }
 
+void FileAnalytics::CatchUp() {
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, scanned_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        for (ssize_t i = 0; i < n; ++i) lines_ += buffer[i] == '\n';
+        last_ = buffer[n - 1];
+        scanned_ += n;
+    }
+}
+
 bool FileAnalytics::WriteAll(const std::string& bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
@@ -101,11 +100,6 @@ bool FileAnalytics::WriteAll(const std::string& bytes) {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            // A cut-short line still takes its number when the file is next opened.
-            if (p != bytes.data()) {
-                needsNewline_ = p[-1] != '\n';
-                if (needsNewline_) ++nextSeq_;
-            }
             Report("write", std::strerror(n < 0 ? errno : ENOSPC));
             return false;
         }
@@ -117,18 +111,23 @@ bool FileAnalytics::WriteAll(const std::string& bytes) {
 
 void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view name) {
     if (!EnsureOpen()) return;
-    std::string line = needsNewline_ ? "\n" : "";
+    // Other running copies append to the same file: under the lock, counting the lines and
+    // appending the next one are one step. A file system without locks still gets the line.
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    CatchUp();
+    // A line cut short by a crash keeps its number; the next starts on a line of its own.
+    const bool cut = last_ != '\n';
+    std::string line = cut ? "\n" : "";
     line += "{\"status\":";
     line += std::to_string(static_cast<int>(status));
     line += ",\"name\":\"";
     line += JsonEscape(name);
     line += "\",\"seq\":";
-    line += std::to_string(nextSeq_);
+    line += std::to_string(lines_ + (cut ? 1 : 0) + 1);
     line += "}\n";
-    if (!WriteAll(line)) return;
-    needsNewline_ = false;
-    ++nextSeq_;
-    if (::fsync(fd_) != 0) Report("sync", std::strerror(errno));
+    if (WriteAll(line) && ::fsync(fd_) != 0) Report("sync", std::strerror(errno));
+    ::flock(fd_, LOCK_UN);
 }
 
 }  // namespace engine

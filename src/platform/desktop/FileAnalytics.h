@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,7 +14,9 @@
 namespace engine {
 
 // Progression events kept in the data directory as JSON lines, analytics.jsonl, one object per
-// event: {"status":2,"name":"Level1","seq":7}. seq counts on across runs. Each event is written
+// event: {"status":2,"name":"Level1","seq":7}. seq is the line's number in the file, so it counts
+// on across runs and stays unique among several running copies sharing the file (each appends
+// under a lock on it, held only for the append and its sync). Each event is written
 // and synced before ProgressionEvent returns, so it survives the process being killed. A store
 // that cannot be written logs one error line and drops events from then on; the game goes on.
 // One instance is used from one thread at a time.
@@ -37,6 +41,8 @@ private:
     explicit FileAnalytics(std::filesystem::path file);
 
     bool EnsureOpen();
+    // Counts the lines appended since the last look, by this copy or another.
+    void CatchUp();
     bool WriteAll(const std::string& bytes);
     void Report(std::string_view action, std::string_view reason);
 
@@ -44,9 +50,10 @@ private:
     int fd_ = -1;
     bool openFailed_ = false;  // not retried: one error line per store
     bool reported_ = false;
-    // The last line on disk lacks its newline (a write cut short); start the next on a new line.
-    bool needsNewline_ = false;
-    std::uint64_t nextSeq_ = 1;
+    // What CatchUp has read: lines ended, the last byte, how far.
+    std::uint64_t lines_ = 0;
+    char last_ = '\n';
+    off_t scanned_ = 0;
 };
 
 }  // namespace engine
