@@ -55,6 +55,7 @@ inline constexpr std::array kRoles = {
     RoleSpec{"quitYesButton", RoleNeeds::Button},
     RoleSpec{"quitNoButton", RoleNeeds::Button},
     RoleSpec{"focusRing", RoleNeeds::Object},
+    RoleSpec{"saveNotice", RoleNeeds::Object},
 };
 
 // kRoles.size() when the name is not declared. An index, not a pointer, because it is also

@@ -1,5 +1,6 @@
 #include "app/SceneBuilder.h"
 
+#include "game/core/PendingSaves.h"
 #include "game/level/Cell.h"
 #include "game/level/CreateMap.h"
 #include "game/level/LevelController.h"
@@ -174,6 +175,8 @@ BuiltScene BuildScene(engine::Scene& scene, const Content& content) {
     scene.CreateObject("AnalyticsBackground")->AddComponent<game::AnalyticsBackground>();
     scene.CreateObject("PushNotifacation")->AddComponent<game::PushNotifacation>();
     scene.CreateObject("LevelController")->AddComponent<game::LevelController>();
+    scene.CreateObject("PendingSaves")->AddComponent<game::PendingSaves>()->notice =
+        built.Role("saveNotice");
     return built;
 }
 

@@ -6,7 +6,9 @@
 
 namespace app {
 
-// The store, reporting every write that happens.
+// The store, reporting what became of every write: "save" once it is on the disk,
+// "save_pending" while it waits in memory, and "save_flushed" when a retry has written everything
+// that waited.
 class TracingPrefs final : public engine::Prefs {
 public:
     explicit TracingPrefs(engine::Prefs& inner) : inner_(inner) {}
@@ -19,8 +21,13 @@ public:
     void SetInt(std::string_view key, std::int32_t value) override;
     void SetFloat(std::string_view key, float value) override;
     void SetText(std::string_view key, std::string_view value) override;
+    bool HasPendingWrites() override { return inner_.HasPendingWrites(); }
+    void RetryPendingWrites() override;
 
 private:
+    // The event for a write just made: whether it reached the disk.
+    std::string_view Outcome() { return inner_.HasPendingWrites() ? "save_pending" : "save"; }
+
     engine::Prefs& inner_;
 };
 
