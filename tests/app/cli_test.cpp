@@ -3,6 +3,8 @@
 
 #include "app/GameProcess.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,41 @@ TEST_F(CliTest, ShortHeadlessRunSavesTheLevelOnce) {
     ASSERT_NE(store, nullptr) << error;
     EXPECT_EQ(store->GetInt("Level"), 0);
     EXPECT_TRUE(engine::Log::Errors().empty());
+}
+
+// Another program holds the save file locked for writing all through the run: the game plays on
+// without waiting, the trace says every write waits in memory, the notice comes up, and the file
+// keeps what it had.
+TEST_F(CliTest, WritesThatMeetALockAreTracedAsPendingNotSaved) {
+    fs::path data = dir / "data";
+    {
+        auto store = engine::SqlitePrefs::Open(data, nullptr);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("Level", 2);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "save.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    GameRun o = Run({"--headless", "--autoplay", "1", "--trace", "--data-dir", data.string()});
+    sqlite3_close(other);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+
+    std::vector<json> pending;
+    bool noticeShown = false;
+    for (const json& e : o.Trace()) {
+        EXPECT_NE(e["event"], "save") << e.dump();
+        if (e["event"] == "save_pending" && e["key"] == "Level") pending.push_back(e["value"]);
+        noticeShown = noticeShown ||
+                      (e["event"] == "panel" && e["name"] == "SaveNotice" && e["active"] == true);
+    }
+    EXPECT_EQ(pending, (std::vector<json>{2, 3})) << "the start, then the win";
+    EXPECT_TRUE(noticeShown);
+    EXPECT_NE(o.err.find("Could not save"), std::string::npos) << o.err;
+
+    engine::Log::Clear();
+    auto store = engine::SqlitePrefs::Open(data, nullptr);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Level"), 2);
 }
 
 TEST_F(CliTest, ScriptWithABadLineExitsTwoNamingTheLine) {

@@ -28,6 +28,7 @@
 struct GameStartOptions {
     bool ads = false;  // a simulated ad network instead of none
     engine::SimulatedAdNetwork::Settings adSettings{};
+    engine::Prefs* store = nullptr;  // a store in place of `prefs`
 };
 
 // The real game scene from assets/scene.json on the headless backend, with in-memory services
@@ -71,8 +72,9 @@ protected:
                           : nullptr;
         session = std::make_unique<app::GameSession>(
             SharedContent(), backend,
-            app::SessionServices{&prefs, &device, analyticsService ? analyticsService : &analytics,
-                                 ads.get(), ads.get()});
+            app::SessionServices{options.store ? options.store : &prefs, &device,
+                                 analyticsService ? analyticsService : &analytics, ads.get(),
+                                 ads.get()});
         // The network runs on the session's clock, ahead of everything else in a frame.
         if (engine::SimulatedAdNetwork* network = ads.get()) {
             engine::Scene& scene = session->GetScene();

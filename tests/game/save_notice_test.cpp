@@ -1,0 +1,80 @@
+#include "GameFixture.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Ui.h"
+#include "platform/desktop/SqlitePrefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game on a real save file that another program holds locked for writing.
+class SaveNoticeTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "rollpaint-notice-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::string error;
+        store_ = engine::SqlitePrefs::Open(dir_, &error);
+        ASSERT_NE(store_, nullptr) << error;
+        ASSERT_EQ(sqlite3_open((dir_ / "save.db").c_str(), &other_), SQLITE_OK);
+    }
+    void TearDown() override {
+        GameFixture::TearDown();
+        store_.reset();
+        sqlite3_close(other_);
+        fs::remove_all(dir_);
+    }
+
+    void Lock() { ASSERT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE", 0, 0, 0), SQLITE_OK); }
+    void Unlock() { ASSERT_EQ(sqlite3_exec(other_, "COMMIT", 0, 0, 0), SQLITE_OK); }
+
+    engine::GameObject* Notice() const { return Role("saveNotice"); }
+    bool NoticeShown() const { return Notice()->ActiveInHierarchy(); }
+
+    fs::path dir_;
+    std::unique_ptr<engine::SqlitePrefs> store_;
+    sqlite3* other_ = nullptr;
+};
+
+TEST_F(SaveNoticeTest, ShownWhileWritesKeepFailingAndGoneOnceOneGetsThrough) {
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {{"en", "Progress can't be saved right now"},
+                          {"ru", "Прогресс сейчас не сохраняется"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        device.language = c.language;
+        Lock();
+        Start({.store = store_.get()});
+        ASSERT_TRUE(store_->HasPendingWrites()) << "the start saves the level";
+        ASSERT_NE(Notice(), nullptr);
+
+        // A moment's lock is no news for the player.
+        session->RunFor(2);
+        EXPECT_FALSE(NoticeShown());
+        EXPECT_TRUE(RunUntil([this] { return NoticeShown(); }, 2));
+        session->Step();
+        EXPECT_EQ(Notice()->GetComponent<engine::Label>()->text, c.text);
+        session->RunFor(5);
+        EXPECT_TRUE(NoticeShown());
+
+        Unlock();
+        EXPECT_TRUE(RunUntil([this] { return !NoticeShown(); }, 1));
+        EXPECT_FALSE(store_->HasPendingWrites());
+        EXPECT_TRUE(engine::Log::Errors().empty());
+    }
+}
+
+}  // namespace
