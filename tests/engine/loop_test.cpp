@@ -113,6 +113,41 @@ TEST_F(LoopTest, PauseAndResumeEventsReachThePauseHook) {
     EXPECT_THAT(TakeSeen(), ElementsAre("Listener:Pause", "Listener:Resume"));
 }
 
+// Paused, the game stands still: no time passes, nothing updates or draws, and the next pause
+// (a focus loss after a minimise) does not run the hook twice. Resumed, it goes on where it was.
+TEST_F(LoopTest, WhilePausedTheClockUpdatesAndDrawingStop) {
+    auto* recorder = scene.CreateObject("Listener")->AddComponent<Recorder>();
+    Step();
+    TakeSeen();
+    auto send = [this](InputEvent::Type type) {
+        InputEvent e;
+        e.type = type;
+        engine.InjectInput(e);
+    };
+    send(InputEvent::Type::Pause);
+    Step();
+    double pausedAt = Clock().RealTime();
+    long long drawn = backend.RenderedFrames();
+    send(InputEvent::Type::Pause);
+    Step(30);
+    EXPECT_TRUE(engine.Paused());
+    EXPECT_EQ(Clock().RealTime(), pausedAt);
+    EXPECT_EQ(Clock().Time(), pausedAt);
+    EXPECT_EQ(backend.RenderedFrames(), drawn);
+    EXPECT_THAT(TakeSeen(), ElementsAre("Listener:Pause"));
+
+    // The frame that brings the game back does not count the time it was away.
+    send(InputEvent::Type::Resume);
+    Step();
+    EXPECT_FALSE(engine.Paused());
+    EXPECT_THAT(TakeSeen(), ElementsAre("Listener:Resume", "Listener:Update"));
+    EXPECT_EQ(Clock().RealTime(), pausedAt);
+    EXPECT_EQ(backend.RenderedFrames(), drawn + 1);
+    Step();
+    EXPECT_NEAR(Clock().RealTime(), pausedAt + 1.0 / 60, 1e-6);
+    EXPECT_TRUE(recorder->IsActiveAndEnabled());
+}
+
 TEST_F(LoopTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadAtTheNextFrame) {
     const std::thread::id mainThread = std::this_thread::get_id();
     // Touched only by the posted work, which runs on the main thread.

@@ -47,6 +47,13 @@ SDL_Event KeyDown(SDL_Scancode code, bool repeat = false) {
     return e;
 }
 
+SDL_Event Window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
 class InputTest : public ::testing::Test {
 protected:
     // A 540 x 960 window on a 2x screen: 1080 x 1920 drawable pixels.
@@ -140,12 +147,39 @@ TEST_F(InputTest, OtherMouseButtonsAndLostFocus) {
     auto out =
         Feed({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT), MouseMotion(20, 20)});
     EXPECT_TRUE(out.empty());
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    out = Feed({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), focus, MouseMotion(20, 20)});
-    ASSERT_EQ(out.size(), 2u);
+    out = Feed({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), Window(SDL_WINDOWEVENT_FOCUS_LOST),
+                MouseMotion(20, 20)});
+    ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1].type, Type::PointerUp);  // a drag cut short still ends
+    EXPECT_EQ(out[2].type, Type::Pause);
+}
+
+// The game is away while minimised, hidden or unfocused: one pause when the first of these
+// comes, one resume when the last goes.
+TEST(InputAwayTest, PausesOnceAndResumesWhenNothingKeepsTheGameAway) {
+    struct Case {
+        std::vector<Uint8> events;
+        std::vector<Type> expected;
+    };
+    const Case cases[] = {
+        {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {Type::Pause, Type::Resume}},
+        {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, {Type::Pause, Type::Resume}},
+        {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {Type::Pause, Type::Resume}},
+        {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+         {Type::Pause}},
+        {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED,
+          SDL_WINDOWEVENT_FOCUS_GAINED},
+         {Type::Pause, Type::Resume}},
+        {{SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_RESTORED}, {}},
+    };
+    for (const Case& c : cases) {
+        InputTranslator input;
+        std::vector<InputEvent> out;
+        for (Uint8 event : c.events) input.Translate(Window(event), out);
+        std::vector<Type> types;
+        for (const InputEvent& e : out) types.push_back(e.type);
+        EXPECT_EQ(types, c.expected) << "case " << (&c - cases);
+    }
 }
 
 TEST_F(InputTest, KeysMapToEngineKeysWithoutRepeats) {

@@ -151,6 +151,8 @@ Mixer::~Mixer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void Mixer::SetPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+
 void Mixer::Callback(void* self, std::uint8_t* stream, int bytes) {
     auto* mixer = static_cast<Mixer*>(self);
     mixer->core_->Mix(reinterpret_cast<float*>(stream),

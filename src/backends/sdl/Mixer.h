@@ -66,6 +66,8 @@ public:
     // Main thread, once a frame: hands the playing sources to the audio thread.
     void Update(const std::vector<engine::AudioSource*>& sources);
     int OutputRate() const { return rate_; }
+    // Stops (and restarts) the device, so nothing plays or is mixed while the game is away.
+    void SetPaused(bool paused);
 
 private:
     Mixer() = default;

@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::int64_t kNominalFrameNanos = 16'666'667;
 constexpr int kVsyncProbeFrames = 10;
+constexpr int kAwayWaitMs = 100;
 
 }  // namespace
 
@@ -49,6 +50,7 @@ struct SdlBackend::Impl {
     bool lateStartDone = false;
     bool presentedOnce = false;
     bool drewFrame = false;
+    bool away = false;
 
     // Pacing.
     std::uint64_t counterHz = 1;
@@ -85,6 +87,7 @@ struct SdlBackend::Impl {
         if (options.audio) {
             std::string info;
             mixer = Mixer::Open(&info);
+            if (mixer) mixer->SetPaused(away);
             engine::Log::Info(info);
         }
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -108,6 +111,12 @@ struct SdlBackend::Impl {
         if (it == controllers.end()) return;
         SDL_GameControllerClose(it->second);
         controllers.erase(it);
+    }
+
+    // Hidden or unfocused: the sound device stops and frames wait for events instead of running.
+    void SetAway(bool isAway) {
+        away = isAway;
+        if (mixer) mixer->SetPaused(isAway);
     }
 
     bool SleepCapNeeded() const {
@@ -253,7 +262,12 @@ std::int64_t SdlBackend::NextFrame() {
         s.lastFrame = now;
         return kNominalFrameNanos;
     }
-    if (s.targetFps > 0 && s.vsync && s.vsyncWorks && !s.SleepCapNeeded()) {
+    if (s.away) {
+        // Nothing is drawn while away; wake for the event that brings the window back, and now
+        // and then for a quit signal.
+        SDL_WaitEventTimeout(nullptr, kAwayWaitMs);
+        now = SDL_GetPerformanceCounter();
+    } else if (s.targetFps > 0 && s.vsync && s.vsyncWorks && !s.SleepCapNeeded()) {
         // Vsync is claimed; some drivers (virtual displays) accept it and never wait. Watch the
         // first frames and fall back to sleeping if they come much faster than the refresh.
         if (s.probeFrames == 0) s.probeStart = now;
@@ -266,7 +280,7 @@ std::int64_t SdlBackend::NextFrame() {
             s.probeFrames = 0;
         }
     }
-    if (s.SleepCapNeeded()) {
+    if (!s.away && s.SleepCapNeeded()) {
         std::uint64_t due = s.lastFrame + s.counterHz / static_cast<std::uint64_t>(s.targetFps);
         if (now < due) {
             // One sleep to the due time (an absolute monotonic-clock sleep, exact to tens of
@@ -300,6 +314,10 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
             s.UpdateSizes();
     }
     s.input.EndFrame(events);
+    for (const engine::InputEvent& e : events) {
+        if (e.type == engine::InputEvent::Type::Pause || e.type == engine::InputEvent::Type::Resume)
+            s.SetAway(e.type == engine::InputEvent::Type::Pause);
+    }
 }
 
 engine::Vector2 SdlBackend::ScreenSize() const { return impl_->drawable; }

@@ -99,6 +99,16 @@ void InputTranslator::EndFrame(std::vector<InputEvent>& out) {
     out.push_back(e);
 }
 
+void InputTranslator::SetAway(bool& reason, bool away, std::vector<InputEvent>& out) {
+    bool before = minimised_ || unfocused_;
+    reason = away;
+    bool after = minimised_ || unfocused_;
+    if (before == after) return;
+    InputEvent e;
+    e.type = after ? InputEvent::Type::Pause : InputEvent::Type::Resume;
+    out.push_back(e);
+}
+
 void InputTranslator::StickKey(SDL_JoystickID id, int axis, int value,
                                std::vector<InputEvent>& out) {
     int& held = stick_[{id, axis}];
@@ -131,16 +141,20 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
             e.type = InputEvent::Type::Quit;
             out.push_back(e);
         } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                   event.window.event == SDL_WINDOWEVENT_RESTORED) {
-            InputEvent e;
-            e.type = event.window.event == SDL_WINDOWEVENT_MINIMIZED ? InputEvent::Type::Pause
-                                                                     : InputEvent::Type::Resume;
-            out.push_back(e);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-                   (mouseDown_ || fingerDown_)) {
-            // A drag cut short by another window ends where it was.
-            mouseDown_ = fingerDown_ = false;
-            Pointer(InputEvent::Type::PointerUp, last_, out);
+                   event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            SetAway(minimised_, true, out);
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   event.window.event == SDL_WINDOWEVENT_SHOWN) {
+            SetAway(minimised_, false, out);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            SetAway(unfocused_, false, out);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (mouseDown_ || fingerDown_) {
+                // A drag cut short by another window ends where it was.
+                mouseDown_ = fingerDown_ = false;
+                Pointer(InputEvent::Type::PointerUp, last_, out);
+            }
+            SetAway(unfocused_, true, out);
         }
         return Action::None;
     case SDL_MOUSEBUTTONDOWN:

@@ -31,12 +31,17 @@ private:
     engine::Vector2 FromTouch(float x, float y) const;
     void Pointer(engine::InputEvent::Type type, engine::Vector2 position,
                  std::vector<engine::InputEvent>& out);
+    // Pauses the game while the window is minimised or another window has the focus, and
+    // resumes it once neither holds.
+    void SetAway(bool& reason, bool away, std::vector<engine::InputEvent>& out);
     void StickKey(SDL_JoystickID id, int axis, int value, std::vector<engine::InputEvent>& out);
 
     engine::Vector2 window_{1, 1};
     engine::Vector2 drawable_{1, 1};
     bool mouseDown_ = false;
     bool fingerDown_ = false;
+    bool minimised_ = false;
+    bool unfocused_ = false;
     SDL_FingerID finger_ = 0;
     engine::Vector2 last_;
     // Motion not handed over yet: from where the last move (or press) left the pointer.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/audio/Audio.h"
+#include "engine/services/Trace.h"
 
 namespace engine {
 namespace {
@@ -52,18 +53,28 @@ void Engine::DispatchInput() {
         case InputEvent::Type::PointerUp: events_.PointerUp(e.position, screen); break;
         case InputEvent::Type::KeyDown: Input::Press(e.key); break;
         case InputEvent::Type::Quit: quit_ = true; break;
-        case InputEvent::Type::Pause: scene_.SetPaused(true); break;
-        case InputEvent::Type::Resume: scene_.SetPaused(false); break;
+        case InputEvent::Type::Pause: SetPaused(true); break;
+        case InputEvent::Type::Resume: SetPaused(false); break;
         }
     }
 }
 
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    Trace::Emit("pause", {{"paused", paused}});
+    scene_.SetPaused(paused);
+}
+
 void Engine::Step() {
     scene_.MakeCurrent();
-    scene_.GetClock().Advance(backend_.NextFrame());
+    std::int64_t nanos = backend_.NextFrame();
+    // Paused, the game stands still: no time passes, nothing updates, runs or draws.
+    scene_.GetClock().Advance(paused_ ? 0 : nanos);
     for (std::size_t i = 0; i < frameHooks_.size(); ++i) frameHooks_[i]();
     DrainMainThreadQueue();
     DispatchInput();
+    if (paused_) return;
     scene_.RunStarts();
     scene_.RunUpdates();
     scene_.RunRoutines();

@@ -40,9 +40,14 @@ public:
 
     void Quit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
+    // Between a Pause input and the next Resume.
+    bool Paused() const { return paused_; }
 
 private:
     void DispatchInput();
+    // Runs the pause hooks once per change; a second pause (a focus loss after a minimise) or
+    // resume changes nothing.
+    void SetPaused(bool paused);
     void DrainMainThreadQueue();
 
     Scene& scene_;
@@ -53,6 +58,7 @@ private:
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
     bool quit_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace engine
