@@ -15,7 +15,8 @@ std::future<DesktopStores> OpenDesktopStores(std::filesystem::path dataDir) {
         stores.prefs = engine::SqlitePrefs::Open(dataDir, &error);
         if (!stores.prefs) {
             engine::Log::Error("progress cannot be saved: " + error + "; playing without saving");
-            stores.prefs = std::make_unique<engine::MemoryPrefs>();
+            stores.prefs =
+                std::make_unique<engine::MemoryPrefs>(engine::MemoryPrefs::InPlaceOfDisk{});
         }
         stores.analytics = engine::FileAnalytics::Open(dataDir);
         return stores;

@@ -16,7 +16,8 @@ struct DesktopStores {
 };
 
 // Opens both on a worker, so that the window comes up meanwhile. A save store that cannot be had
-// is logged and replaced by one in memory: the game plays on without saving.
+// is logged and replaced by one in memory whose writes stay pending: the game plays on without
+// saving, and says so.
 std::future<DesktopStores> OpenDesktopStores(std::filesystem::path dataDir);
 
 }  // namespace app

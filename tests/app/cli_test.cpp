@@ -132,37 +132,54 @@ TEST_F(CliTest, ShortHeadlessRunSavesTheLevelOnce) {
     EXPECT_TRUE(engine::Log::Errors().empty());
 }
 
-// Another program holds the save file locked for writing all through the run: the game plays on
-// without waiting, the trace says every write waits in memory, the notice comes up, and the file
-// keeps what it had.
-TEST_F(CliTest, WritesThatMeetALockAreTracedAsPendingNotSaved) {
-    fs::path data = dir / "data";
-    {
-        auto store = engine::SqlitePrefs::Open(data, nullptr);
-        ASSERT_NE(store, nullptr);
-        store->SetInt("Level", 2);
-    }
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((data / "save.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    GameRun o = Run({"--headless", "--autoplay", "1", "--trace", "--data-dir", data.string()});
-    sqlite3_close(other);
-    ASSERT_EQ(o.exitCode, 0) << o.err;
+// The save file is out of reach all through the run (another program holds it locked for
+// writing, or it cannot be opened at all): the game plays on without waiting, the trace says
+// every write waits in memory, the notice comes up, and the file keeps what it had.
+TEST_F(CliTest, WritesThatCannotReachTheDiskAreTracedAsPendingNotSaved) {
+    struct Case {
+        const char* name;
+        bool locked;  // else save.db is a folder
+        std::vector<json> pending;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"locked", true, {2, 3}, "Could not save"},
+        {"not a file", false, {0, 1}, "playing without saving"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / c.name;
+        sqlite3* other = nullptr;
+        if (c.locked) {
+            {
+                auto store = engine::SqlitePrefs::Open(data, nullptr);
+                ASSERT_NE(store, nullptr);
+                store->SetInt("Level", 2);
+            }
+            ASSERT_EQ(sqlite3_open((data / "save.db").c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            fs::create_directories(data / "save.db");
+        }
+        GameRun o = Run({"--headless", "--autoplay", "1", "--trace", "--data-dir", data.string()});
+        sqlite3_close(other);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
 
-    std::vector<json> pending;
-    bool noticeShown = false;
-    for (const json& e : o.Trace()) {
-        EXPECT_NE(e["event"], "save") << e.dump();
-        if (e["event"] == "save_pending" && e["key"] == "Level") pending.push_back(e["value"]);
-        noticeShown = noticeShown ||
-                      (e["event"] == "panel" && e["name"] == "SaveNotice" && e["active"] == true);
+        std::vector<json> pending;
+        bool noticeShown = false;
+        for (const json& e : o.Trace()) {
+            EXPECT_NE(e["event"], "save") << e.dump();
+            if (e["event"] == "save_pending" && e["key"] == "Level") pending.push_back(e["value"]);
+            noticeShown = noticeShown || (e["event"] == "panel" && e["name"] == "SaveNotice" &&
+                                          e["active"] == true);
+        }
+        EXPECT_EQ(pending, c.pending) << "the start, then the win";
+        EXPECT_TRUE(noticeShown);
+        EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
     }
-    EXPECT_EQ(pending, (std::vector<json>{2, 3})) << "the start, then the win";
-    EXPECT_TRUE(noticeShown);
-    EXPECT_NE(o.err.find("Could not save"), std::string::npos) << o.err;
 
     engine::Log::Clear();
-    auto store = engine::SqlitePrefs::Open(data, nullptr);
+    auto store = engine::SqlitePrefs::Open(dir / "locked", nullptr);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("Level"), 2);
 }

@@ -39,6 +39,12 @@ public:
 class MemoryPrefs final : public Prefs {
 public:
     using Value = std::variant<std::int32_t, float, std::string>;
+    // Marks a store standing in for a save file that could not be opened: what it holds never
+    // reaches a disk, and HasPendingWrites says so.
+    struct InPlaceOfDisk {};
+
+    MemoryPrefs() = default;
+    explicit MemoryPrefs(InPlaceOfDisk) : inPlaceOfDisk_(true) {}
 
     std::optional<std::int32_t> GetInt(std::string_view key) override;
     std::optional<float> GetFloat(std::string_view key) override;
@@ -47,6 +53,7 @@ public:
     void SetInt(std::string_view key, std::int32_t value) override;
     void SetFloat(std::string_view key, float value) override;
     void SetText(std::string_view key, std::string_view value) override;
+    bool HasPendingWrites() override { return inPlaceOfDisk_ && !entries_.empty(); }
 
     // Every entry, for tests that inspect the raw store.
     const std::map<std::string, Value, std::less<>>& Entries() const { return entries_; }
@@ -55,6 +62,7 @@ private:
     template <typename T> std::optional<T> Get(std::string_view key) const;
 
     std::map<std::string, Value, std::less<>> entries_;
+    bool inPlaceOfDisk_ = false;
 };
 
 }  // namespace engine
