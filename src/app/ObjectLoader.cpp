@@ -66,8 +66,11 @@ engine::MeshRendererConfig LoadMeshRenderer(const ContentReader& m) {
     c.mesh = LoadMesh(m, "kind");
     c.material.color = m.Color("color", c.material.color);
     c.material.texture = m.String("texture", c.material.texture);
-    for (const std::string& k : m.Keys("colors"))
-        c.material.SetColor(k, m.Child("colors").Color(k));
+    c.bevel = m.Bool("bevel", c.bevel);
+    c.castsShadow = m.Bool("shadow", c.castsShadow);
+    // A fog colour gives the mesh fog.
+    c.fog = m.Has("fog");
+    if (c.fog) c.material.fogColor = m.Color("fog");
     return c;
 }
 

@@ -23,13 +23,13 @@ public:
     std::int64_t NextFrame() override { return inner.NextFrame(); }
     void PollInput(std::vector<InputEvent>& events) override { inner.PollInput(events); }
     engine::Vector2 ScreenSize() const override { return inner.ScreenSize(); }
-    void Render(engine::Scene& scene) override {
+    void Render(const engine::Frame& frame) override {
         See("render");
-        inner.Render(scene);
+        inner.Render(frame);
     }
-    void Present(engine::Scene& scene) override {
+    void Present(const engine::Frame& frame) override {
         See("present");
-        inner.Present(scene);
+        inner.Present(frame);
     }
 
     backends::HeadlessBackend inner;

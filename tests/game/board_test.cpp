@@ -148,15 +148,15 @@ TEST_F(BoardTest, BasesTakeTheSkinColoursATenthOfASecondAfterTheBall) {
     device.randomValues = {5};
     Start();
     const engine::Material& templ = SharedContent().templates.base.mesh->material;
-    engine::Color templColour = templ.GetColor("_Color");
-    engine::Color templFog = templ.GetColor("_FogColor");
+    engine::Color templColour = templ.color;
+    engine::Color templFog = templ.fogColor;
     const game::Skin& skin = SkinInUse();
     ASSERT_FALSE(templColour == skin.wall);
     ASSERT_FALSE(templFog == skin.background);
     auto expectBases = [&](engine::Color colour, engine::Color fog) {
         for (auto& renderer : game::CreateMap::Instance()->baseRenderers) {
-            EXPECT_EQ(renderer->material.GetColor("_Color"), colour);
-            EXPECT_EQ(renderer->material.GetColor("_FogColor"), fog);
+            EXPECT_EQ(renderer->material.color, colour);
+            EXPECT_EQ(renderer->material.fogColor, fog);
         }
     };
     ASSERT_EQ(game::CreateMap::Instance()->baseRenderers.size(), 10u);

@@ -78,7 +78,7 @@ TEST(Icons, EveryNameDrawsASolidShapeInsideItsSquare) {
                            "link", "star",  "shield", "exit", "check", "circle"};
     std::set<int> seen;
     for (const char* name : names) {
-        auto sprite = backends::FindIcon(name);
+        auto sprite = engine::FindIcon(name);
         ASSERT_TRUE(sprite) << name;
         EXPECT_FALSE(sprite->crossed);
         seen.insert(static_cast<int>(sprite->icon));
@@ -95,14 +95,14 @@ TEST(Icons, EveryNameDrawsASolidShapeInsideItsSquare) {
         EXPECT_GT(backends::IconDistance(*sprite, {-0.99f, 0.99f}), 0) << name;
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(backends::kIconCount));
-    EXPECT_FALSE(backends::FindIcon("rocket"));
-    EXPECT_FALSE(backends::FindIcon(""));
-    EXPECT_FALSE(backends::FindIcon("_off"));
+    EXPECT_FALSE(engine::FindIcon("rocket"));
+    EXPECT_FALSE(engine::FindIcon(""));
+    EXPECT_FALSE(engine::FindIcon("_off"));
 }
 
 TEST(Icons, OffVariantsAreCrossedOut) {
     for (const char* name : {"sound_off", "music-off", "bell:off"}) {
-        auto sprite = backends::FindIcon(name);
+        auto sprite = engine::FindIcon(name);
         ASSERT_TRUE(sprite) << name;
         EXPECT_TRUE(sprite->crossed) << name;
     }

@@ -1,17 +1,54 @@
 #include "backends/gles/DrawList.h"
 
+#include <cmath>
+
+#include "backends/gles/Textures.h"
+
 namespace backends {
 
-std::optional<std::size_t> CoveringQuad(const std::vector<UiQuad>& quads, float width,
-                                        float height) {
-    for (std::size_t i = quads.size(); i-- > 0;) {
-        const UiQuad& q = quads[i];
-        bool covers = q.kind == UiQuadKind::Shape && q.color[3] >= 1.0f && q.softness <= 0 &&
-                      q.radius < 0.5f && q.x <= 0 && q.y <= 0 && q.x + q.width >= width &&
-                      q.y + q.height >= height;
-        if (covers) return i;
+void BuildUiQuads(const engine::Frame& frame, TextImages& text, std::vector<UiQuad>& out) {
+    out.clear();
+    for (std::size_t i = frame.coveringItem.value_or(0); i < frame.ui.size(); ++i) {
+        const engine::UiItem& item = frame.ui[i];
+        UiQuad q;
+        q.x = item.rect.x;
+        q.y = item.rect.y;
+        q.width = item.rect.width;
+        q.height = item.rect.height;
+        q.color = item.color;
+        switch (item.kind) {
+        case engine::UiItemKind::Shape:
+            q.radius = item.radius;
+            q.softness = item.softness;
+            break;
+        case engine::UiItemKind::Icon:
+            q.kind = UiQuadKind::Icon;
+            q.iconSlot = IconSlot(item.icon.icon, item.icon.crossed);
+            break;
+        case engine::UiItemKind::Text: {
+            const engine::TextRun& run = item.text;
+            q.kind = UiQuadKind::Text;
+            q.text = text.Get(run);
+            if (!q.text) continue;
+            q.width = static_cast<float>(q.text->width) * run.scale;
+            q.height = static_cast<float>(q.text->height) * run.scale;
+            const engine::Rect& r = item.rect;
+            switch (run.align) {
+            case engine::TextAlign::Left: q.x = r.x; break;
+            case engine::TextAlign::Center: q.x = r.x + (r.width - q.width) * 0.5f; break;
+            case engine::TextAlign::Right: q.x = r.x + r.width - q.width; break;
+            }
+            q.y = r.y + (r.height - q.height) * 0.5f;
+            if (std::fabs(run.scale - 1) < 1e-4f) {
+                // Whole pixels keep unscaled text crisp.
+                q.x = std::round(q.x);
+                q.y = std::round(q.y);
+            }
+            break;
+        }
+        }
+        out.push_back(q);
     }
-    return std::nullopt;
 }
 
 }  // namespace backends

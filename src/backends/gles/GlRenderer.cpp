@@ -233,13 +233,13 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
 #endif
     }
 
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Cube)], BoxMesh(true));
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Pillar)], BoxMesh(false));
+    BuildMesh(meshes_[static_cast<int>(engine::Mesh::Cube)], BoxMesh(true));
+    BuildMesh(meshes_[static_cast<int>(engine::Mesh::Pillar)], BoxMesh(false));
     MeshData quad = TileMesh();
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Tile)], quad);
+    BuildMesh(meshes_[static_cast<int>(engine::Mesh::Tile)], quad);
     BuildMesh(particles_, quad);
     BuildMesh(uiQuads_, quad);
-    BuildMesh(meshes_[static_cast<int>(MeshKind::Sphere)], SphereMesh());
+    BuildMesh(meshes_[static_cast<int>(engine::Mesh::Sphere)], SphereMesh());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -248,8 +248,8 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     AllocateSkins(2);
     glGenTextures(1, &wallShade_);
     glBindTexture(GL_TEXTURE_2D, wallShade_);
-    std::vector<std::uint8_t> empty(static_cast<std::size_t>(kWallShadeSize) * kWallShadeSize, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kWallShadeSize, kWallShadeSize, 0, GL_RED,
+    std::vector<std::uint8_t> empty(static_cast<std::size_t>(kFloorShadeSize) * kFloorShadeSize, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kFloorShadeSize, kFloorShadeSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, empty.data());
     SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
     AllocateAtlas(kAtlasSize);
@@ -508,78 +508,83 @@ void GlRenderer::UploadSkin(int layer) {
     }
 }
 
-void GlRenderer::UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres) {
+void GlRenderer::GroupMeshes(const engine::Frame& frame) {
+    for (auto& list : meshScratch_) list.clear();
     skinLayers_.BeginFrame();
-    for (std::size_t i = 0; i < spheres.size(); ++i) {
-        const std::string& name = scene.sphereSkins[i];
-        if (name.empty()) {
-            spheres[i].extra[0] = -1;
-            continue;
+    for (const engine::FrameMesh& mesh : frame.meshes) {
+        MeshInstance instance;
+        instance.rows = mesh.world;
+        instance.color = {mesh.color.r, mesh.color.g, mesh.color.b, mesh.color.a};
+        instance.color2 = {mesh.fogColor.r, mesh.fogColor.g, mesh.fogColor.b, mesh.fogColor.a};
+        instance.extra[1] = static_cast<float>(mesh.openSides);
+        // Only the balls' program reads a skin.
+        if (mesh.mesh == engine::Mesh::Sphere && !mesh.skin.empty()) {
+            SkinLayers::Slot slot = skinLayers_.Acquire(mesh.skin);
+            if (skinLayers_.Layers() != textureLayers_) {
+                AllocateSkins(skinLayers_.Layers());
+            } else if (slot.fresh) {
+                UploadSkin(slot.layer);
+            }
+            instance.extra[0] = static_cast<float>(slot.layer);
         }
-        SkinLayers::Slot slot = skinLayers_.Acquire(name);
-        if (skinLayers_.Layers() != textureLayers_) {
-            AllocateSkins(skinLayers_.Layers());
-        } else if (slot.fresh) {
-            UploadSkin(slot.layer);
-        }
-        spheres[i].extra[0] = static_cast<float>(slot.layer);
+        meshScratch_[static_cast<std::size_t>(mesh.mesh)].push_back(instance);
     }
 }
 
-void GlRenderer::UpdateWallShade(const WallShade& shade) {
+void GlRenderer::UpdateFloorShade(const engine::FloorShade& shade) {
     if (shade.width <= 0 || shade.key == wallShadeKey_) return;
     wallShadeKey_ = shade.key;
     // The map fills a corner of a texture of fixed size; the rest stays clear.
-    int w = std::min(shade.width, kWallShadeSize), h = std::min(shade.height, kWallShadeSize);
-    std::vector<std::uint8_t> texels(static_cast<std::size_t>(kWallShadeSize) * kWallShadeSize, 0);
+    int w = std::min(shade.width, kFloorShadeSize), h = std::min(shade.height, kFloorShadeSize);
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(kFloorShadeSize) * kFloorShadeSize,
+                                     0);
     for (int y = 0; y < h; ++y) {
-        std::memcpy(&texels[static_cast<std::size_t>(y) * kWallShadeSize],
+        std::memcpy(&texels[static_cast<std::size_t>(y) * kFloorShadeSize],
                     &shade.texels[static_cast<std::size_t>(y) * shade.width],
                     static_cast<std::size_t>(w));
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, wallShade_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWallShadeSize, kWallShadeSize, GL_RED,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFloorShadeSize, kFloorShadeSize, GL_RED,
                     GL_UNSIGNED_BYTE, texels.data());
-    float units = static_cast<float>(kWallShadeSize) / shade.texelsPerUnit;
+    float units = static_cast<float>(kFloorShadeSize) / shade.texelsPerUnit;
     wallShadeRect_ = {shade.originX, shade.originZ, 1.0f / units, 1.0f / units};
 }
 
-void GlRenderer::DrawMeshes(const SceneFrame& scene) {
+void GlRenderer::DrawMeshes(const engine::Frame& frame) {
     FrameUniforms& f = frameUniforms_;
-    if (scene.floorShadeValid) {
-        UpdateWallShade(scene.wallShade);
+    if (frame.floorShade.width > 0) {
+        UpdateFloorShade(frame.floorShade);
         f.shadeRect = wallShadeRect_;
     } else {
         // Every point reads the map's first texel, which lies in its clear margin.
         f.shadeRect = {0, 0, 0, 0};
     }
-    f.ball =
-        scene.ballShadows.empty() ? std::array<float, 4>{0, 0, 1, 0} : scene.ballShadows.front();
+    // The floor's program has room for one contact shadow.
+    if (frame.shadows.empty()) {
+        f.ball = {0, 0, 1, 0};
+    } else {
+        const engine::ContactShadow& shadow = frame.shadows.front();
+        f.ball = {shadow.x, shadow.z, shadow.radius, shadow.strength};
+    }
 
+    GroupMeshes(frame);
     // Walls and tiles first: what they hide (most of the base blocks) then fails the depth test
     // before any shading.
     for (int kind : {kWalls, kTiles, kBalls, kPillars}) {
-        const std::vector<MeshInstance>& instances = scene.meshes[static_cast<std::size_t>(kind)];
-        if (instances.empty()) continue;
-        const std::vector<MeshInstance>* drawn = &instances;
-        if (kind == kBalls) {
-            sphereScratch_ = instances;
-            UpdateSkinLayers(scene, sphereScratch_);
-            drawn = &sphereScratch_;
-        }
-        if (!Use(kind)) continue;
+        const std::vector<MeshInstance>& instances = meshScratch_[static_cast<std::size_t>(kind)];
+        if (instances.empty() || !Use(kind)) continue;
         MeshBuffers& mesh = meshes_[static_cast<std::size_t>(kind)];
-        Upload(mesh, drawn->data(), drawn->size());
-        DrawRange(mesh, 0, drawn->size());
+        Upload(mesh, instances.data(), instances.size());
+        DrawRange(mesh, 0, instances.size());
     }
 }
 
-void GlRenderer::DrawSprites(const SceneFrame& scene) {
-    if (scene.particles.empty() || !Use(kSpritePass)) return;
-    scratch_.resize(scene.particles.size());
-    for (std::size_t i = 0; i < scene.particles.size(); ++i) {
-        const SpriteInstance& s = scene.particles[i];
+void GlRenderer::DrawSprites(const engine::Frame& frame) {
+    if (frame.particles.empty() || !Use(kSpritePass)) return;
+    scratch_.resize(frame.particles.size());
+    for (std::size_t i = 0; i < frame.particles.size(); ++i) {
+        const engine::Sprite& s = frame.particles[i];
         scratch_[i] = {s.center[0], s.center[1], s.center[2], s.softness, s.axisX[0], s.axisX[1],
                        s.axisX[2],  s.roundness, s.axisY[0],  s.axisY[1], s.axisY[2], 0,
                        s.color[0],  s.color[1],  s.color[2],  s.color[3]};
@@ -684,7 +689,7 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     }
 }
 
-void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
+void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
                           const std::vector<UiQuad>& ui, int width, int height) {
     viewWidth_ = width;
     viewHeight_ = height;
@@ -698,14 +703,15 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     // World space is left-handed (x right, y up, z forward), which mirrors the meshes' winding.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    // What a full-screen panel hides is not drawn at all, and the panel itself is the clear.
-    std::optional<std::size_t> cover =
-        CoveringQuad(ui, static_cast<float>(width), static_cast<float>(height));
+    // What a full-screen panel hides is not drawn at all (the quads start at it), and the panel
+    // itself is the clear.
+    bool cover = frame.coveringItem && !ui.empty();
     if (cover) {
-        const std::array<float, 4>& c = ui[*cover].color;
+        const std::array<float, 4>& c = ui.front().color;
         glClearColor(c[0], c[1], c[2], 1);
     } else {
-        glClearColor(scene.clear.r, scene.clear.g, scene.clear.b, 1);
+        const engine::Color& c = frame.camera.clear;
+        glClearColor(c.r, c.g, c.b, 1);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!FinishProgram(general_) && general_.state == Program::State::Failed) return;
@@ -716,14 +722,16 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
     glBindTexture(GL_TEXTURE_2D, wallShade_);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    if (scene.hasCamera && !cover) {
+    if (frame.camera.present && !cover) {
         FrameUniforms& f = frameUniforms_;
-        std::copy(scene.viewProjection.m.begin(), scene.viewProjection.m.end(), f.viewProj.begin());
-        engine::Vector3 light = kLightFrom * (1.0f / kLightFrom.Magnitude());
+        const engine::FrameCamera& camera = frame.camera;
+        std::copy(camera.viewProjection.m.begin(), camera.viewProjection.m.end(),
+                  f.viewProj.begin());
+        engine::Vector3 light = engine::kLightFrom * (1.0f / engine::kLightFrom.Magnitude());
         f.light = {light.x, light.y, light.z};
-        f.eye = {scene.cameraPosition.x, scene.cameraPosition.y, scene.cameraPosition.z};
-        DrawMeshes(scene);
-        DrawSprites(scene);
+        f.eye = {camera.position.x, camera.position.y, camera.position.z};
+        DrawMeshes(frame);
+        DrawSprites(frame);
     }
     if (resolve) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
@@ -734,18 +742,18 @@ void GlRenderer::DrawInto(unsigned framebuffer, const SceneFrame& scene,
         glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, discard);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     }
-    DrawUi(std::span(ui).subspan(cover ? *cover + 1 : 0));
+    DrawUi(std::span(ui).subspan(cover ? 1 : 0));
     glBindVertexArray(0);
 }
 
-void GlRenderer::DrawFrame(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width,
+void GlRenderer::DrawFrame(const engine::Frame& frame, const std::vector<UiQuad>& ui, int width,
                            int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (samples_ > 0) EnsureTargets(width, height);
     // The first frame is drawn by the general program alone, so it comes up quickly.
     if (framesDrawn_++ > 0) BuildPassPrograms();
-    DrawInto(0, scene, ui, width, height);
+    DrawInto(0, frame, ui, width, height);
 }
 
 void GlRenderer::BlitToWindow() {
@@ -768,7 +776,7 @@ bool GlRenderer::ReadPixels(unsigned framebuffer, int width, int height, Pixels&
     return glGetError() == GL_NO_ERROR;
 }
 
-bool GlRenderer::Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width,
+bool GlRenderer::Capture(const engine::Frame& frame, const std::vector<UiQuad>& ui, int width,
                          int height, bool windowSameSize, Pixels& out) {
     if (samples_ > 0 && frameFbo_) return ReadPixels(frameFbo_, width_, height_, out);
     width = std::max(width, 1);
@@ -776,7 +784,7 @@ bool GlRenderer::Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui,
     if (windowSameSize) {
         // Drawn again into the window's back buffer, which is not shown until the next frame
         // replaces it anyway. Same target format, so the driver compiles nothing new.
-        DrawInto(0, scene, ui, width, height);
+        DrawInto(0, frame, ui, width, height);
         return ReadPixels(0, width, height, out);
     }
     unsigned fbo = 0, color = 0, depth = 0;
@@ -792,7 +800,7 @@ bool GlRenderer::Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui,
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok) {
-        DrawInto(fbo, scene, ui, width, height);
+        DrawInto(fbo, frame, ui, width, height);
         ok = ReadPixels(fbo, width, height, out);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

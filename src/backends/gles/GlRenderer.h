@@ -56,14 +56,16 @@ public:
     bool Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
               std::filesystem::path shaderCacheDir, std::string* error);
 
-    // Draws the 3D view and the UI for a window of this size in pixels.
-    void DrawFrame(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width, int height);
+    // Draws the frame's 3D view and the UI quads made from it (see BuildUiQuads) for a window
+    // of this size in pixels.
+    void DrawFrame(const engine::Frame& frame, const std::vector<UiQuad>& ui, int width,
+                   int height);
     // Puts the drawn frame into the window's back buffer (a copy when drawn offscreen).
     void BlitToWindow();
     // The frame these lists draw, as RGBA rows bottom to top: read back from the offscreen
     // frame, or drawn again when frames go straight to the window (into its back buffer when
     // the window still has the frame's size).
-    bool Capture(const SceneFrame& scene, const std::vector<UiQuad>& ui, int width, int height,
+    bool Capture(const engine::Frame& frame, const std::vector<UiQuad>& ui, int width, int height,
                  bool windowSameSize, Pixels& out);
 
     int Samples() const { return samples_; }
@@ -108,19 +110,19 @@ private:
     bool Use(int pass);
     void EnsureTargets(int width, int height);
     void DeleteTargets();
-    void DrawInto(unsigned framebuffer, const SceneFrame& scene, const std::vector<UiQuad>& ui,
+    void DrawInto(unsigned framebuffer, const engine::Frame& frame, const std::vector<UiQuad>& ui,
                   int width, int height);
     bool ReadPixels(unsigned framebuffer, int width, int height, Pixels& out) const;
-    void DrawMeshes(const SceneFrame& scene);
-    void DrawSprites(const SceneFrame& scene);
+    void GroupMeshes(const engine::Frame& frame);
+    void DrawMeshes(const engine::Frame& frame);
+    void DrawSprites(const engine::Frame& frame);
     void DrawUi(std::span<const UiQuad> ui);
     void Upload(MeshBuffers& mesh, const void* data, std::size_t count);
     void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
     void BuildMesh(MeshBuffers& mesh, const MeshData& data);
     void AllocateSkins(int layers);
     void UploadSkin(int layer);
-    void UpdateSkinLayers(const SceneFrame& scene, std::vector<MeshInstance>& spheres);
-    void UpdateWallShade(const WallShade& shade);
+    void UpdateFloorShade(const engine::FloorShade& shade);
     void AllocateAtlas(int size);
     void EnsureIcons();
     bool PlaceText(TextImage& text);
@@ -142,7 +144,7 @@ private:
     FrameUniforms frameUniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
     MeshBuffers particles_, uiQuads_;  // the tile's quad, each with its own instances
-    std::vector<MeshInstance> sphereScratch_;
+    std::array<std::vector<MeshInstance>, kMeshKinds> meshScratch_;  // this frame's, by mesh
     std::vector<InstanceRecord> scratch_;
 
     // Ball skins live in one texture array so every sphere is still a single draw.

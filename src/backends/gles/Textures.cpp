@@ -386,37 +386,6 @@ Pixels HalfSize(const Pixels& image) {
     return out;
 }
 
-std::optional<IconSprite> FindIcon(std::string_view sprite) {
-    static constexpr std::array<std::pair<std::string_view, Icon>, kIconCount> kNames{{
-        {"gear", Icon::Gear},
-        {"close", Icon::Close},
-        {"play", Icon::Play},
-        {"skip", Icon::Skip},
-        {"sound", Icon::Sound},
-        {"music", Icon::Music},
-        {"bell", Icon::Bell},
-        {"link", Icon::Link},
-        {"star", Icon::Star},
-        {"shield", Icon::Shield},
-        {"exit", Icon::Exit},
-        {"check", Icon::Check},
-        {"circle", Icon::Circle},
-    }};
-    bool crossed = false;
-    for (std::string_view suffix : {"_off", "-off", ":off"}) {
-        if (sprite.size() > suffix.size() &&
-            sprite.substr(sprite.size() - suffix.size()) == suffix) {
-            sprite.remove_suffix(suffix.size());
-            crossed = true;
-            break;
-        }
-    }
-    for (const auto& [word, icon] : kNames) {
-        if (word == sprite) return IconSprite{icon, crossed};
-    }
-    return std::nullopt;
-}
-
 float IconDistance(IconSprite sprite, Vector2 point) {
     V2 p{point.x, point.y};
     float d = Shape(sprite.icon, p);

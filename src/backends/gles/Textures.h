@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/Icons.h"
 
 namespace backends {
+
+using engine::Icon;
+using engine::IconSprite;
+using engine::kIconCount;
 
 // A CPU-side picture: rows bottom to top, tightly packed.
 struct Pixels {
@@ -35,30 +40,6 @@ std::optional<SkinRecipe> ParseSkin(std::string_view name);
 Pixels MakeSkin(std::string_view name, int width, int height);
 // The next mipmap level: half the size (at least 1), each texel the mean of four.
 Pixels HalfSize(const Pixels& image);
-
-enum class Icon {
-    Gear,
-    Close,
-    Play,
-    Skip,
-    Sound,
-    Music,
-    Bell,
-    Link,
-    Star,
-    Shield,
-    Exit,
-    Check,
-    Circle
-};
-inline constexpr int kIconCount = 13;
-
-// A sprite name: the icon, and whether it is crossed out ("sound_off", "music-off").
-struct IconSprite {
-    Icon icon = Icon::Circle;
-    bool crossed = false;
-};
-std::optional<IconSprite> FindIcon(std::string_view sprite);
 
 // Signed distance from p (icon space: [-1, 1] square, y up) to the icon's outline; negative
 // inside.

@@ -7,8 +7,10 @@
 namespace backends {
 
 // No window, no sound device: a clock stepped by a fixed amount per frame (1/60 s unless told
-// otherwise) and input that the caller injects. Render and Present only count frames. Used by
-// tests, scripted runs and benchmarks, so every run is deterministic.
+// otherwise) and input that the caller injects. Render and Present only count frames, unless
+// asked to keep frames: then the engine builds each one and the last is kept for inspection,
+// so tests can see what a window would show. Used by tests, scripted runs and benchmarks, so
+// every run is deterministic.
 class HeadlessBackend final : public engine::Backend {
 public:
     static constexpr std::int64_t kDefaultStepNanos = 16'666'667;  // 1/60 s, rounded up
@@ -18,16 +20,25 @@ public:
         : stepNanos_(stepNanos), screen_(screen) {}
 
     void SetStep(std::int64_t stepNanos) { stepNanos_ = stepNanos; }
+    void SetScreenSize(engine::Vector2 screen) { screen_ = screen; }
+    // Frames are built and the last kept from the next frame on.
+    void KeepFrames(bool keep) { keepFrames_ = keep; }
+    // The last frame rendered while frames are kept.
+    const engine::Frame& LastFrame() const { return lastFrame_; }
+
     std::int64_t NextFrame() override { return stepNanos_; }
     void PollInput(std::vector<engine::InputEvent>&) override {}
     engine::Vector2 ScreenSize() const override { return screen_; }
-    void Render(engine::Scene&) override { ++renderedFrames_; }
-    void Present(engine::Scene&) override {}
+    bool DrawsFrames() const override { return keepFrames_; }
+    void Render(const engine::Frame& frame) override;
+    void Present(const engine::Frame&) override {}
     long long RenderedFrames() const { return renderedFrames_; }
 
 private:
     std::int64_t stepNanos_;
     engine::Vector2 screen_;
+    bool keepFrames_ = false;
+    engine::Frame lastFrame_;
     long long renderedFrames_ = 0;
 };
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 
 namespace backends {
 namespace {
@@ -159,15 +159,14 @@ void Mixer::Callback(void* self, std::uint8_t* stream, int bytes) {
                       bytes / static_cast<int>(2 * sizeof(float)));
 }
 
-void Mixer::Update(const std::vector<engine::AudioSource*>& sources) {
+void Mixer::Update(const std::vector<engine::Voice>& playing) {
     std::vector<Voice> voices;
-    voices.reserve(sources.size());
-    for (const engine::AudioSource* source : sources) {
-        if (!source->IsPlaying() || !source->clip) continue;
+    voices.reserve(playing.size());
+    for (const engine::Voice& voice : playing) {
         // Read here, on the main thread, the first time the clip plays; never in the callback.
-        const std::shared_ptr<const engine::PcmClip>& pcm = source->clip->Samples();
+        const std::shared_ptr<const engine::PcmClip>& pcm = voice.clip->Samples();
         if (!pcm) continue;
-        voices.push_back({source->PlaySerial(), pcm, source->mute, source->loop});
+        voices.push_back({voice.serial, pcm, voice.mute, voice.loop});
     }
     core_->Publish(std::move(voices));
 }

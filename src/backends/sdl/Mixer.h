@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "engine/audio/WavFile.h"
-
-namespace engine {
-class AudioSource;
-}
+#include "engine/render/Frame.h"
 
 namespace backends {
 
@@ -63,8 +60,8 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    // Main thread, once a frame: hands the playing sources to the audio thread.
-    void Update(const std::vector<engine::AudioSource*>& sources);
+    // Main thread, once a frame: hands the frame's voices to the audio thread.
+    void Update(const std::vector<engine::Voice>& voices);
     int OutputRate() const { return rate_; }
     // Stops (and restarts) the device, so nothing plays or is mixed while the game is away.
     void SetPaused(bool paused);

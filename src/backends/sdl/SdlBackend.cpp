@@ -14,12 +14,9 @@
 
 #include "backends/gles/GlRenderer.h"
 #include "backends/sdl/Mixer.h"
-#include "backends/sdl/SceneDraw.h"
 #include "backends/sdl/Screenshot.h"
 #include "backends/sdl/SdlInput.h"
 #include "backends/sdl/TextCache.h"
-#include "backends/sdl/UiRenderer.h"
-#include "engine/audio/Audio.h"
 #include "engine/services/Log.h"
 
 namespace backends {
@@ -40,8 +37,7 @@ struct SdlBackend::Impl {
 
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<TextCache> text;
-    std::unique_ptr<UiRenderer> ui;
-    SceneFrame frame;
+    engine::Frame frame;  // the last drawn, for screenshots
     std::vector<UiQuad> quads;
     InputTranslator input;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
@@ -65,7 +61,6 @@ struct SdlBackend::Impl {
     ~Impl() {
         mixer.reset();
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
-        ui.reset();
         text.reset();
         renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
@@ -189,7 +184,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const WindowOptions& options, std
                               &glError))
         return fail("OpenGL ES 3.0 set-up failed: " + glError);
     impl->text = std::move(text);
-    impl->ui = std::make_unique<UiRenderer>(*impl->text);
     impl->UpdateSizes();
 
     std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(impl)));
@@ -322,19 +316,18 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
 
 engine::Vector2 SdlBackend::ScreenSize() const { return impl_->drawable; }
 
-void SdlBackend::Render(engine::Scene& scene) {
+void SdlBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
-    s.UpdateSizes();
-    CollectScene(scene, s.drawable, s.frame);
-    s.ui->Collect(scene, s.drawable, s.quads);
-    s.renderer->DrawFrame(s.frame, s.quads, static_cast<int>(s.drawable.x),
-                          static_cast<int>(s.drawable.y));
-    s.lastSize = s.drawable;
+    s.frame = frame;
+    BuildUiQuads(s.frame, *s.text, s.quads);
+    s.renderer->DrawFrame(s.frame, s.quads, static_cast<int>(frame.screen.x),
+                          static_cast<int>(frame.screen.y));
+    s.lastSize = frame.screen;
     s.text->EndFrame();
     s.drewFrame = true;
 }
 
-void SdlBackend::Present(engine::Scene&) {
+void SdlBackend::Present(const engine::Frame& frame) {
     Impl& s = *impl_;
     s.renderer->BlitToWindow();
     SDL_GL_SwapWindow(s.window);
@@ -347,7 +340,7 @@ void SdlBackend::Present(engine::Scene&) {
     } else if (!s.lateStartDone) {
         s.LateStart();
     }
-    if (s.mixer) s.mixer->Update(engine::AudioSource::All());
+    if (s.mixer) s.mixer->Update(frame.voices);
 }
 
 }  // namespace backends

@@ -11,7 +11,7 @@ namespace backends {
 
 // A desktop window through SDL2 with OpenGL ES 3.0: real-time clock, mouse/touch/keyboard/
 // controller input, the 3D view, particles and UI drawn every frame, and sound mixed from the
-// scene's audio sources. Everything here runs on the main thread except the audio callback.
+// frame's voices. Everything here runs on the main thread except the audio callback.
 class SdlBackend final : public DesktopWindow {
 public:
     // nullptr and a message in *error when there is no display or no GL ES 3.0 context.
@@ -33,8 +33,8 @@ public:
     std::int64_t NextFrame() override;
     void PollInput(std::vector<engine::InputEvent>& events) override;
     engine::Vector2 ScreenSize() const override;
-    void Render(engine::Scene& scene) override;
-    void Present(engine::Scene& scene) override;
+    void Render(const engine::Frame& frame) override;
+    void Present(const engine::Frame& frame) override;
 
 private:
     struct Impl;

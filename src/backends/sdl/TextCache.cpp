@@ -126,8 +126,11 @@ _TTF_Font* TextCache::FontFor(int pixelSize, bool bold) {
     return face.font;
 }
 
-TextImage* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                          engine::TextAlign align) {
+TextImage* TextCache::Get(const engine::TextRun& run) {
+    const std::string& text = run.text;
+    int pixelSize = run.pixelSize, wrapWidth = run.wrapWidth;
+    bool bold = run.bold;
+    engine::TextAlign align = run.align;
     if (text.empty() || pixelSize <= 0) return nullptr;
     pixelSize = std::min(pixelSize, kMaxPixelSize);
     wrapWidth = std::max(wrapWidth, 1);

@@ -8,8 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/gles/DrawList.h"
 #include "backends/gles/TextImage.h"
-#include "engine/ui/Ui.h"
+#include "engine/ui/Rect.h"
 
 struct _TTF_Font;
 
@@ -18,20 +19,19 @@ namespace backends {
 // Renders UTF-8 text with SDL_ttf from the font fontconfig picks for Russian (so Cyrillic and
 // Latin both have glyphs), caching each (text, size, bold, wrap, alignment). One font is open per
 // face, set to each size as text needs it, and entries unused for a while are dropped.
-class TextCache {
+class TextCache final : public TextImages {
 public:
     TextCache() = default;
-    ~TextCache();
+    ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
     // Starts looking up and opening the fonts on a worker thread, so it overlaps other start-up
     // work.
     void Prefetch();
-    // The text laid out in at most wrapWidth pixels a line, or nullptr when there is nothing to
-    // draw or no font.
-    TextImage* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                   engine::TextAlign align);
+    // The run's text laid out in at most its wrap width a line, or nullptr when there is
+    // nothing to draw or no font.
+    TextImage* Get(const engine::TextRun& run) override;
     // Ends a frame: entries not used in the last kKeepFrames frames are dropped.
     void EndFrame();
     std::size_t EntryCount() const { return entries_.size(); }

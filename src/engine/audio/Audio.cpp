@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/services/Log.h"
 #include "engine/services/Trace.h"
 
 namespace engine {
@@ -16,31 +15,6 @@ std::vector<AudioSource*>& Registry() {
 }
 
 }  // namespace
-
-std::shared_ptr<AudioClip> AudioClip::FromFile(std::string name, std::string path,
-                                               std::string* error) {
-    // Start-up only needs the length; the samples are decoded when a mixer first plays them.
-    std::optional<WavShape> shape = ProbeWavFile(path, error);
-    if (!shape) return nullptr;
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->path_ = std::move(path);
-    clip->fileLength_ = shape->LengthSeconds();
-    return clip;
-}
-
-const std::shared_ptr<const PcmClip>& AudioClip::Samples() const {
-    if (!pcm && !path_.empty() && !readFailed_) {
-        std::string error;
-        if (std::optional<PcmClip> read = LoadWav(path_, &error)) {
-            pcm = std::make_shared<const PcmClip>(std::move(*read));
-        } else {
-            readFailed_ = true;
-            Log::Error("sound " + name + ": " + error + "; it stays silent");
-        }
-    }
-    return pcm;
-}
 
 void AudioSource::Play() {
     playing_ = true;

@@ -5,12 +5,11 @@
 
 #include "engine/loop/Input.h"
 #include "engine/math/Math.h"
+#include "engine/render/Frame.h"
 
 namespace engine {
 
-class Scene;
-
-// What the frame loop needs of a platform: a clock, input, and a place to show the scene.
+// What the frame loop needs of a platform: a clock, input, and a place to show each frame.
 // Each backend says in its header which parts it implements for real.
 class Backend {
 public:
@@ -23,10 +22,13 @@ public:
     virtual void PollInput(std::vector<InputEvent>& events) = 0;
     // The drawable size in pixels.
     virtual Vector2 ScreenSize() const = 0;
-    // Draws the scene (3D view, UI, particles) for this frame.
-    virtual void Render(Scene& scene) = 0;
-    // Shows the drawn frame and hands audio to the output.
-    virtual void Present(Scene& scene) = 0;
+    // Whether Render draws what it is given. A backend that shows nothing says no, and the
+    // engine then builds no frame and hands it an empty one.
+    virtual bool DrawsFrames() const { return true; }
+    // Draws this frame (3D view, particles, UI), as built by the engine from the scene.
+    virtual void Render(const Frame& frame) = 0;
+    // Shows the drawn frame and hands its voices to the audio output.
+    virtual void Present(const Frame& frame) = 0;
 };
 
 }  // namespace engine

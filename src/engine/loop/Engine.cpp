@@ -80,8 +80,10 @@ void Engine::Step() {
     scene_.RunRoutines();
     AudioSource::ReportStarted();
     scene_.FlushDestroyed();
-    backend_.Render(scene_);
-    backend_.Present(scene_);
+    const Frame& frame =
+        backend_.DrawsFrames() ? frames_.Build(scene_, backend_.ScreenSize()) : emptyFrame_;
+    backend_.Render(frame);
+    backend_.Present(frame);
 }
 
 void Engine::Run(long long maxFrames) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/loop/Backend.h"
+#include "engine/render/FrameBuilder.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -53,6 +54,8 @@ private:
     Scene& scene_;
     Backend& backend_;
     EventSystem events_;
+    FrameBuilder frames_;
+    Frame emptyFrame_;
     std::vector<std::function<void()>> frameHooks_;
     std::vector<InputEvent> injected_;
     std::mutex queueMutex_;

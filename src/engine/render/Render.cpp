@@ -4,11 +4,6 @@
 
 namespace engine {
 
-Color Material::GetColor(std::string_view property, Color fallback) const {
-    auto it = colors.find(property);
-    return it == colors.end() ? fallback : it->second;
-}
-
 Camera* Camera::Main() { return Scene::Current().FindObjectOfType<Camera>(); }
 
 void ParticleSystem::OnEnable() { startTime_ = Scene::Current().GetClock().RealTime(); }

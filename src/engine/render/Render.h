@@ -1,36 +1,34 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
-// A renderer's own material: main colour, main texture and named colour properties.
+// A renderer's own material: main colour, main texture and fog colour.
 struct Material {
     Color color = Color::White();
     std::string texture;  // a texture name the backend knows; empty for none
-    std::map<std::string, Color, std::less<>> colors;
-
-    void SetColor(std::string_view property, Color value) {
-        colors.insert_or_assign(std::string(property), value);
-    }
-    // The named colour, or fallback when the material has none by that name.
-    Color GetColor(std::string_view property, Color fallback = Color::White()) const;
-    bool HasColor(std::string_view property) const { return colors.find(property) != colors.end(); }
+    // What a renderer with fog fades into as it goes down.
+    Color fogColor = Color::White();
 };
 
-// The meshes backends know how to draw.
-enum class Mesh { Cube, Tile, Sphere, Pillar };
-
-// What content sets on a mesh renderer.
+// What content sets on a mesh renderer. Its roles in the picture are set there, never taken
+// from the mesh's shape.
 struct MeshRendererConfig {
     Mesh mesh = Mesh::Cube;
     Material material;
+    // A raised block: its top edges are bevelled where no bevelled block stands next to it, and
+    // it darkens the floor around it and in its shadow.
+    bool bevel = false;
+    // Casts a soft round shadow on the floor below it.
+    bool castsShadow = false;
+    // Fades into the material's fog colour as it goes down.
+    bool fog = false;
 };
 
 // Draws one mesh at its object's transform with its own material instance.

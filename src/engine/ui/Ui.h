@@ -6,20 +6,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "engine/ui/Rect.h"
 
 namespace engine {
-
-struct Rect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-
-    bool Contains(Vector2 p) const {
-        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
-    }
-    Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-};
 
 // Root of a UI tree, laid out in reference units and scaled to fit the screen.
 class Canvas final : public Component {
@@ -55,8 +44,6 @@ struct ImageConfig {
 };
 
 class Image final : public Component, public ImageConfig {};
-
-enum class TextAlign { Left, Center, Right };
 
 struct LabelConfig {
     std::string text;

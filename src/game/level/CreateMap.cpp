@@ -68,8 +68,8 @@ void CreateMap::ColourCells(engine::Color first, engine::Color second) {
 void CreateMap::ColourBases(engine::Color colour, engine::Color fogColour) {
     for (auto& renderer : baseRenderers) {
         if (!renderer) continue;
-        renderer->material.SetColor("_Color", colour);
-        renderer->material.SetColor("_FogColor", fogColour);
+        renderer->material.color = colour;
+        renderer->material.fogColor = fogColour;
     }
 }
 

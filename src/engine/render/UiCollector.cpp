@@ -1,4 +1,4 @@
-#include "backends/sdl/UiRenderer.h"
+#include "engine/render/UiCollector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/render/Animator.h"
 #include "engine/ui/Ui.h"
 
-namespace backends {
+namespace engine {
 namespace {
 
 constexpr float kPressedScale = 0.94f;
@@ -16,12 +16,23 @@ constexpr float kMinAlpha = 1.0f / 512;
 
 }  // namespace
 
-void UiRenderer::Collect(engine::Scene& scene, engine::Vector2 screen, std::vector<UiQuad>& out) {
+std::optional<std::size_t> CoveringItem(const std::vector<UiItem>& items, Vector2 screen) {
+    for (std::size_t i = items.size(); i-- > 0;) {
+        const UiItem& q = items[i];
+        bool covers = q.kind == UiItemKind::Shape && q.color[3] >= 1.0f && q.softness <= 0 &&
+                      q.radius < 0.5f && q.rect.x <= 0 && q.rect.y <= 0 &&
+                      q.rect.x + q.rect.width >= screen.x && q.rect.y + q.rect.height >= screen.y;
+        if (covers) return i;
+    }
+    return std::nullopt;
+}
+
+void UiCollector::Collect(Scene& scene, Vector2 screen, std::vector<UiItem>& out) {
     out.clear();
-    for (engine::GameObject* object : scene.Objects()) {
+    for (GameObject* object : scene.Objects()) {
         if (object->GetTransform().Parent() || object->Destroying() || !object->ActiveSelf())
             continue;
-        auto* canvas = object->GetComponent<engine::Canvas>();
+        auto* canvas = object->GetComponent<Canvas>();
         if (!canvas || !canvas->enabled) continue;
         float scale = canvas->Scale(screen);
         if (scale <= 0) continue;
@@ -29,22 +40,21 @@ void UiRenderer::Collect(engine::Scene& scene, engine::Vector2 screen, std::vect
     }
 }
 
-void UiRenderer::Walk(engine::GameObject& object, engine::Vector2 screen, Context c,
-                      std::vector<UiQuad>& out) {
+void UiCollector::Walk(GameObject& object, Vector2 screen, Context c, std::vector<UiItem>& out) {
     if (!object.ActiveSelf() || object.Destroying()) return;
-    if (auto* group = object.GetComponent<engine::UiGroup>(); group && group->enabled) {
+    if (auto* group = object.GetComponent<UiGroup>(); group && group->enabled) {
         c.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     }
     if (c.alpha <= kMinAlpha) return;
 
-    engine::Rect rect;
+    Rect rect;
     bool hasRect = false;
-    if (auto* rt = object.GetComponent<engine::RectTransform>()) {
+    if (auto* rt = object.GetComponent<RectTransform>()) {
         rect = rt->CanvasRectOf(screen);
         hasRect = true;
         c.scaleX *= object.GetTransform().localScale.x;
         c.scaleY *= object.GetTransform().localScale.y;
-    } else if (auto* canvas = object.GetComponent<engine::Canvas>()) {
+    } else if (auto* canvas = object.GetComponent<Canvas>()) {
         rect = canvas->CanvasRect(screen);
         hasRect = true;
     }
@@ -56,7 +66,7 @@ void UiRenderer::Walk(engine::GameObject& object, engine::Vector2 screen, Contex
         w *= c.pressFactor;
         h *= c.pressFactor;
     }
-    auto* button = object.GetComponent<engine::Button>();
+    auto* button = object.GetComponent<Button>();
     if (hasRect && button && button->enabled && button->RecentlyPressed()) {
         // The pressed look: the button and everything on it shrink about its centre and darken.
         float cx = x + w * 0.5f, cy = y + h * 0.5f;
@@ -71,87 +81,68 @@ void UiRenderer::Walk(engine::GameObject& object, engine::Vector2 screen, Contex
         c.darken *= kPressedDarken;
     }
     float uniformScale = std::min(std::fabs(c.scaleX), std::fabs(c.scaleY)) * c.pressFactor;
-    auto tint = [&c](engine::Color color) {
+    auto tint = [&c](Color color) {
         return std::array<float, 4>{color.r * c.darken, color.g * c.darken, color.b * c.darken,
                                     std::clamp(color.a, 0.0f, 1.0f) * c.alpha};
     };
 
-    if (auto* image = object.GetComponent<engine::Image>();
+    if (auto* image = object.GetComponent<Image>();
         hasRect && image && image->enabled && w > 0 && h > 0) {
         auto color = tint(image->color);
         auto icon = image->sprite.empty() ? std::nullopt : FindIcon(image->sprite);
         if (color[3] > kMinAlpha && icon) {
             float side = std::min(w, h);
-            UiQuad q;
-            q.kind = UiQuadKind::Icon;
-            q.x = x + (w - side) * 0.5f;
-            q.y = y + (h - side) * 0.5f;
-            q.width = q.height = side;
+            UiItem q;
+            q.kind = UiItemKind::Icon;
+            q.rect = {x + (w - side) * 0.5f, y + (h - side) * 0.5f, side, side};
             q.color = color;
-            q.iconSlot = IconSlot(icon->icon, icon->crossed);
+            q.icon = *icon;
             out.push_back(q);
         } else if (color[3] > kMinAlpha) {
             float radius = std::max(0.0f, image->cornerRadius) * c.canvasScale * uniformScale;
             if (button && color[3] > 0.5f) {
                 // A soft shadow under solid buttons lifts them off the background.
                 float drop = std::min(h * 0.06f, 12.0f * c.canvasScale);
-                UiQuad shadow;
-                shadow.x = x;
-                shadow.y = y - drop;
-                shadow.width = w;
-                shadow.height = h;
+                UiItem shadow;
+                shadow.rect = {x, y - drop, w, h};
                 shadow.radius = radius;
                 shadow.softness = std::max(2.0f, drop * 1.5f);
                 shadow.color = {0.0f, 0.0f, 0.08f, 0.16f * color[3] * (c.darken < 1 ? 0.5f : 1.0f)};
                 out.push_back(shadow);
             }
-            UiQuad q;
-            q.x = x;
-            q.y = y;
-            q.width = w;
-            q.height = h;
+            UiItem q;
+            q.rect = {x, y, w, h};
             q.radius = radius;
             q.color = color;
             out.push_back(q);
         }
     }
 
-    if (auto* label = object.GetComponent<engine::Label>();
+    if (auto* label = object.GetComponent<Label>();
         hasRect && label && label->enabled && !label->text.empty()) {
         auto color = tint(label->color);
         int pixelSize = static_cast<int>(std::lround(label->fontSize * c.canvasScale));
         // Lay the text out at its unscaled size; animated scales then stretch the quad instead of
         // rendering the text again.
         float layoutWidth = uniformScale > 0 ? w / uniformScale : w;
-        TextImage* text = color[3] > kMinAlpha && uniformScale > 0.01f
-                              ? text_.Get(label->text, pixelSize, label->bold,
-                                          static_cast<int>(std::floor(layoutWidth)), label->align)
-                              : nullptr;
-        if (text) {
-            UiQuad q;
-            q.kind = UiQuadKind::Text;
-            q.text = text;
-            q.width = static_cast<float>(text->width) * uniformScale;
-            q.height = static_cast<float>(text->height) * uniformScale;
-            switch (label->align) {
-            case engine::TextAlign::Left: q.x = x; break;
-            case engine::TextAlign::Center: q.x = x + (w - q.width) * 0.5f; break;
-            case engine::TextAlign::Right: q.x = x + w - q.width; break;
-            }
-            q.y = y + (h - q.height) * 0.5f;
-            if (std::fabs(uniformScale - 1) < 1e-4f) {
-                // Whole pixels keep unscaled text crisp.
-                q.x = std::round(q.x);
-                q.y = std::round(q.y);
-            }
+        if (color[3] > kMinAlpha && uniformScale > 0.01f && pixelSize > 0) {
+            UiItem q;
+            q.kind = UiItemKind::Text;
+            q.rect = {x, y, w, h};
             q.color = color;
+            q.text.text = label->text;
+            q.text.pixelSize = pixelSize;
+            q.text.bold = label->bold;
+            q.text.align = label->align;
+            q.text.wrapWidth = static_cast<int>(std::floor(layoutWidth));
+            q.text.scale = uniformScale;
             out.push_back(q);
         }
     }
 
-    engine::Transform& t = object.GetTransform();
+    Transform& t = object.GetTransform();
     for (std::size_t i = 0; i < t.ChildCount(); ++i)
         Walk(t.GetChild(i)->GetGameObject(), screen, c, out);
 }
 
-}  // namespace backends
+}  // namespace engine

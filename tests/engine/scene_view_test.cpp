@@ -2,15 +2,16 @@
 
 #include <cmath>
 
-#include "backends/sdl/SceneDraw.h"
 #include "engine/core/Scene.h"
 #include "engine/math/Matrix.h"
+#include "engine/render/Particles.h"
 #include "engine/render/Render.h"
 #include "engine/render/SceneMatrices.h"
+#include "engine/render/SceneView.h"
 
 namespace {
 
-using backends::SceneFrame;
+using engine::Frame;
 using engine::Mat4;
 using engine::Quaternion;
 using engine::Vector3;
@@ -25,9 +26,9 @@ Ndc Project(const Mat4& viewProjection, Vector3 p) {
 }
 
 // A board seen the way the content places its camera: above, looking straight down.
-class SceneDrawTest : public ::testing::Test {
+class SceneViewTest : public ::testing::Test {
 protected:
-    SceneDrawTest() {
+    SceneViewTest() {
         scene.MakeCurrent();
         cameraObject = scene.CreateObject("Camera");
         cameraObject->GetTransform().localPosition = {0, 20, 0};
@@ -46,10 +47,25 @@ protected:
         return renderer;
     }
 
-    SceneFrame Collect(engine::Vector2 screen = {540, 960}) {
-        SceneFrame frame;
-        backends::CollectScene(scene, screen, frame);
+    Frame Collect(engine::Vector2 screen = {540, 960}) {
+        Frame frame;
+        engine::CollectView(scene, screen, frame);
         return frame;
+    }
+
+    std::vector<engine::FrameMesh> MeshesOf(const Frame& frame, engine::Mesh mesh) {
+        std::vector<engine::FrameMesh> out;
+        for (const engine::FrameMesh& m : frame.meshes) {
+            if (m.mesh == mesh) out.push_back(m);
+        }
+        return out;
+    }
+
+    // A wall as content makes one: a bevelled cube.
+    engine::MeshRenderer* Wall(Vector3 position) {
+        auto* wall = Renderer(engine::Mesh::Cube, position);
+        wall->bevel = true;
+        return wall;
     }
 
     engine::Scene scene;
@@ -57,12 +73,12 @@ protected:
     engine::Camera* camera;
 };
 
-TEST_F(SceneDrawTest, WorldPlusXIsRightAndPlusZIsUpOnScreen) {
-    SceneFrame frame = Collect();
-    ASSERT_TRUE(frame.hasCamera);
-    Ndc centre = Project(frame.viewProjection, {0, 0, 0});
-    Ndc right = Project(frame.viewProjection, {2, 0, 0});
-    Ndc up = Project(frame.viewProjection, {0, 0, 2});
+TEST_F(SceneViewTest, WorldPlusXIsRightAndPlusZIsUpOnScreen) {
+    Frame frame = Collect();
+    ASSERT_TRUE(frame.camera.present);
+    Ndc centre = Project(frame.camera.viewProjection, {0, 0, 0});
+    Ndc right = Project(frame.camera.viewProjection, {2, 0, 0});
+    Ndc up = Project(frame.camera.viewProjection, {0, 0, 2});
     EXPECT_NEAR(centre.x, 0, 1e-5f);
     EXPECT_NEAR(centre.y, 0, 1e-5f);
     EXPECT_GT(right.x, 0.05f);
@@ -70,23 +86,23 @@ TEST_F(SceneDrawTest, WorldPlusXIsRightAndPlusZIsUpOnScreen) {
     EXPECT_GT(up.y, 0.05f);
     EXPECT_NEAR(up.x, 0, 1e-5f);
     // Nearer the camera is nearer in depth, and both lie inside the depth range.
-    Ndc nearer = Project(frame.viewProjection, {0, 5, 0});
+    Ndc nearer = Project(frame.camera.viewProjection, {0, 5, 0});
     EXPECT_LT(nearer.z, centre.z);
     EXPECT_GT(nearer.z, -1);
     EXPECT_LT(centre.z, 1);
 }
 
-TEST_F(SceneDrawTest, FieldOfViewIsVerticalAndAspectFollowsTheScreen) {
+TEST_F(SceneViewTest, FieldOfViewIsVerticalAndAspectFollowsTheScreen) {
     float halfHeight = 20 * std::tan(20.0f * 3.14159265f / 180.0f);
     for (engine::Vector2 screen : {engine::Vector2{540, 960}, engine::Vector2{1920, 1080}}) {
-        SceneFrame frame = Collect(screen);
-        EXPECT_NEAR(Project(frame.viewProjection, {0, 0, halfHeight}).y, 1, 1e-4f);
+        Frame frame = Collect(screen);
+        EXPECT_NEAR(Project(frame.camera.viewProjection, {0, 0, halfHeight}).y, 1, 1e-4f);
         float halfWidth = halfHeight * screen.x / screen.y;
-        EXPECT_NEAR(Project(frame.viewProjection, {halfWidth, 0, 0}).x, 1, 1e-4f);
+        EXPECT_NEAR(Project(frame.camera.viewProjection, {halfWidth, 0, 0}).x, 1, 1e-4f);
     }
 }
 
-TEST_F(SceneDrawTest, WorldMatrixMatchesTheTransformHierarchy) {
+TEST_F(SceneViewTest, WorldMatrixMatchesTheTransformHierarchy) {
     engine::GameObject* parent = scene.CreateObject("Parent");
     parent->GetTransform().localPosition = {1, 2, 3};
     parent->GetTransform().localRotation = Quaternion::Euler(10, 70, -30);
@@ -105,61 +121,78 @@ TEST_F(SceneDrawTest, WorldMatrixMatchesTheTransformHierarchy) {
     }
 }
 
-TEST_F(SceneDrawTest, GathersActiveRenderersByMeshWithTheirColours) {
-    auto* wall = Renderer(engine::Mesh::Cube, {1, -0.38f, 0});
+TEST_F(SceneViewTest, GathersActiveRenderersWithTheirColoursAndRoles) {
+    auto* wall = Wall({1, -0.38f, 0});
     wall->material.color = {1, 0, 0, 1};
+    Renderer(engine::Mesh::Cube, {3, -0.38f, 3});
     Renderer(engine::Mesh::Tile, {0, -0.5f, 0});
     auto* pillar = Renderer(engine::Mesh::Pillar, {0, -10.501f, 0});
-    pillar->material.SetColor("_Color", {0, 1, 0, 1});
+    pillar->material.color = {0, 1, 0, 1};
+    pillar->fog = true;
+    pillar->material.fogColor = {0.1f, 0.2f, 0.3f, 1};
     auto* plainPillar = Renderer(engine::Mesh::Pillar, {1, -10.501f, 0});
     plainPillar->material.color = {0.5f, 0.5f, 0.5f, 1};
+    plainPillar->material.fogColor = {0.9f, 0.9f, 0.9f, 1};  // no fog: not used
     engine::GameObject* ball = scene.CreateObject("Ball");
     ball->GetTransform().localPosition = {-2, -0.15f, 1};
     auto* sphere = Renderer(engine::Mesh::Sphere, {}, &ball->GetTransform());
     sphere->GetTransform().localScale = {0.7f, 0.7f, 0.7f};
     sphere->material.texture = "dots:#FF0000:#FFFFFF";
+    sphere->castsShadow = true;
+    // A second sphere without the role casts nothing.
+    Renderer(engine::Mesh::Sphere, {4, -0.15f, 4});
     Renderer(engine::Mesh::Cube, {5, 0, 5})->GetGameObject().SetActive(false);
     Renderer(engine::Mesh::Cube, {6, 0, 6})->enabled = false;
 
-    SceneFrame frame = Collect();
-    ASSERT_EQ(frame.meshes[0].size(), 1u);
-    EXPECT_EQ(frame.meshes[1].size(), 1u);
-    ASSERT_EQ(frame.meshes[2].size(), 1u);
-    ASSERT_EQ(frame.meshes[3].size(), 2u);
-    const auto& cube = frame.meshes[0][0];
-    EXPECT_FLOAT_EQ(cube.rows[3], 1);  // translation x
-    EXPECT_FLOAT_EQ(cube.rows[7], -0.38f);
-    EXPECT_FLOAT_EQ(cube.color[0], 1);
+    Frame frame = Collect();
+    auto cubes = MeshesOf(frame, engine::Mesh::Cube);
+    auto spheres = MeshesOf(frame, engine::Mesh::Sphere);
+    auto pillars = MeshesOf(frame, engine::Mesh::Pillar);
+    ASSERT_EQ(cubes.size(), 2u);
+    EXPECT_EQ(MeshesOf(frame, engine::Mesh::Tile).size(), 1u);
+    ASSERT_EQ(spheres.size(), 2u);
+    ASSERT_EQ(pillars.size(), 2u);
+    EXPECT_FLOAT_EQ(cubes[0].world[3], 1);  // translation x
+    EXPECT_FLOAT_EQ(cubes[0].world[7], -0.38f);
+    EXPECT_FLOAT_EQ(cubes[0].color.r, 1);
+    EXPECT_TRUE(cubes[0].bevel);
+    EXPECT_FALSE(cubes[1].bevel);
+    EXPECT_EQ(cubes[1].openSides, 0);  // no bevel, no open sides
     // The ball's child carries its parent's position and its own scale.
-    const auto& ballInstance = frame.meshes[2][0];
-    EXPECT_FLOAT_EQ(ballInstance.rows[3], -2);
-    EXPECT_FLOAT_EQ(ballInstance.rows[11], 1);
-    EXPECT_FLOAT_EQ(ballInstance.rows[0], 0.7f);
-    ASSERT_EQ(frame.sphereSkins.size(), 1u);
-    EXPECT_EQ(frame.sphereSkins[0], "dots:#FF0000:#FFFFFF");
-    // Pillars: top colour from _Color (else the main colour), fog from _FogColor (else the sky).
-    EXPECT_FLOAT_EQ(frame.meshes[3][0].color[1], 1);
-    EXPECT_FLOAT_EQ(frame.meshes[3][0].color2[2], 0.4f);
-    EXPECT_FLOAT_EQ(frame.meshes[3][1].color[0], 0.5f);
-    // The ball gets a contact shadow near its feet; the walls a shade map.
-    ASSERT_EQ(frame.ballShadows.size(), 1u);
-    EXPECT_NEAR(frame.ballShadows[0][0], -2, 0.5f);
-    EXPECT_NEAR(frame.ballShadows[0][1], 1, 0.5f);
-    EXPECT_TRUE(frame.floorShadeValid);
-    EXPECT_FLOAT_EQ(frame.clear.b, 0.4f);
+    EXPECT_FLOAT_EQ(spheres[0].world[3], -2);
+    EXPECT_FLOAT_EQ(spheres[0].world[11], 1);
+    EXPECT_FLOAT_EQ(spheres[0].world[0], 0.7f);
+    EXPECT_EQ(spheres[0].skin, "dots:#FF0000:#FFFFFF");
+    // Fog: the fog colour where given the role, the mesh's own colour (no fade) otherwise.
+    EXPECT_TRUE(pillars[0].fog);
+    EXPECT_FLOAT_EQ(pillars[0].color.g, 1);
+    EXPECT_FLOAT_EQ(pillars[0].fogColor.b, 0.3f);
+    EXPECT_FALSE(pillars[1].fog);
+    EXPECT_EQ(pillars[1].fogColor, pillars[1].color);
+    // Only the shadow caster gets a contact shadow, near its feet; the walls a shade map.
+    ASSERT_EQ(frame.shadows.size(), 1u);
+    EXPECT_NEAR(frame.shadows[0].x, -2, 0.5f);
+    EXPECT_NEAR(frame.shadows[0].z, 1, 0.5f);
+    EXPECT_GT(frame.floorShade.width, 0);
+    EXPECT_FLOAT_EQ(frame.camera.clear.b, 0.4f);
 }
 
-TEST_F(SceneDrawTest, FloorDarkensBesideWallsMostlyAwayFromTheLight) {
-    auto* wall = Renderer(engine::Mesh::Cube, {0, -0.38f, 0});
-    SceneFrame frame;
-    backends::CollectScene(scene, {540, 960}, frame);
-    const backends::WallShade& shade = frame.wallShade;
+TEST_F(SceneViewTest, OnlyBevelledBlocksShadeTheFloor) {
+    Renderer(engine::Mesh::Cube, {0, -0.38f, 0});
+    EXPECT_EQ(Collect().floorShade.width, 0);
+}
+
+TEST_F(SceneViewTest, FloorDarkensBesideWallsMostlyAwayFromTheLight) {
+    auto* wall = Wall({0, -0.38f, 0});
+    Frame frame;
+    engine::CollectView(scene, {540, 960}, frame);
+    const engine::FloorShade& shade = frame.floorShade;
     auto at = [&shade](float x, float z) {
         int tx = static_cast<int>((x - shade.originX) * shade.texelsPerUnit);
         int tz = static_cast<int>((z - shade.originZ) * shade.texelsPerUnit);
         return static_cast<int>(shade.texels[static_cast<std::size_t>(tz) * shade.width + tx]);
     };
-    ASSERT_TRUE(frame.floorShadeValid);
+    ASSERT_GT(shade.width, 0);
     EXPECT_GT(at(0, 0), 60);
     // The light comes from -x, -z: shadows fall towards +x and +z.
     EXPECT_GT(at(0.62f, 0), at(-0.62f, 0) + 10);
@@ -167,23 +200,23 @@ TEST_F(SceneDrawTest, FloorDarkensBesideWallsMostlyAwayFromTheLight) {
     EXPECT_GT(at(-0.62f, 0), 0);  // still a little darker right next to the wall
     EXPECT_LT(at(-0.95f, -0.95f), 3);
     std::uint64_t key = shade.key;
-    backends::CollectScene(scene, {540, 960}, frame);
-    EXPECT_EQ(frame.wallShade.key, key);
+    engine::CollectView(scene, {540, 960}, frame);
+    EXPECT_EQ(frame.floorShade.key, key);
     wall->GetTransform().localPosition = {1, -0.38f, 0};
-    backends::CollectScene(scene, {540, 960}, frame);
-    EXPECT_NE(frame.wallShade.key, key);
+    engine::CollectView(scene, {540, 960}, frame);
+    EXPECT_NE(frame.floorShade.key, key);
     EXPECT_GT(at(1, 0), 60);
 }
 
-TEST_F(SceneDrawTest, WallsKnowWhichSidesAreOpen) {
+TEST_F(SceneViewTest, WallsKnowWhichSidesAreOpen) {
     // An L of three walls: corner at the origin, one to the east, one to the north.
-    Renderer(engine::Mesh::Cube, {0, -0.38f, 0});
-    Renderer(engine::Mesh::Cube, {1, -0.38f, 0});
-    Renderer(engine::Mesh::Cube, {0, -0.38f, 1});
-    SceneFrame frame = Collect();
-    ASSERT_EQ(frame.meshes[0].size(), 3u);
+    Wall({0, -0.38f, 0});
+    Wall({1, -0.38f, 0});
+    Wall({0, -0.38f, 1});
+    Frame frame = Collect();
+    ASSERT_EQ(frame.meshes.size(), 3u);
     auto open = [&frame](int i) {
-        return static_cast<int>(frame.meshes[0][static_cast<std::size_t>(i)].extra[1]);
+        return static_cast<int>(frame.meshes[static_cast<std::size_t>(i)].openSides);
     };
     constexpr int kEast = 1, kWest = 2, kNorth = 4, kSouth = 8, kNorthEast = 16;
     EXPECT_EQ(open(0) & 15, kWest | kSouth);
@@ -206,10 +239,10 @@ protected:
         system->seed = 5;
     }
 
-    std::vector<backends::SpriteInstance> At(double now) {
-        std::vector<backends::SpriteInstance> out;
-        backends::AppendBurst(*system, engine::WorldMatrix(object->GetTransform()), now, {1, 0, 0},
-                              {0, 0, 1}, out);
+    std::vector<engine::Sprite> At(double now) {
+        std::vector<engine::Sprite> out;
+        engine::AppendBurst(*system, engine::WorldMatrix(object->GetTransform()), now, {1, 0, 0},
+                            {0, 0, 1}, out);
         return out;
     }
 
@@ -241,19 +274,17 @@ TEST_F(BurstTest, ParticlesSpreadOutFadeAndShrink) {
     auto late = At(0.6);
     ASSERT_EQ(early.size(), 24u);
     ASSERT_FALSE(late.empty());
-    auto mean = [](const std::vector<backends::SpriteInstance>& v, auto f) {
+    auto mean = [](const std::vector<engine::Sprite>& v, auto f) {
         float sum = 0;
         for (const auto& s : v) sum += f(s);
         return sum / static_cast<float>(v.size());
     };
-    auto distance = [](const backends::SpriteInstance& s) {
+    auto distance = [](const engine::Sprite& s) {
         return std::sqrt(s.center[0] * s.center[0] + s.center[1] * s.center[1] +
                          s.center[2] * s.center[2]);
     };
-    auto alpha = [](const backends::SpriteInstance& s) { return s.color[3]; };
-    auto size = [](const backends::SpriteInstance& s) {
-        return std::hypot(s.axisY[0], s.axisY[2]);
-    };
+    auto alpha = [](const engine::Sprite& s) { return s.color[3]; };
+    auto size = [](const engine::Sprite& s) { return std::hypot(s.axisY[0], s.axisY[2]); };
     EXPECT_GT(mean(late, distance), mean(early, distance) * 3);
     EXPECT_LT(mean(late, alpha), mean(early, alpha));
     EXPECT_LT(mean(late, size), mean(early, size));

@@ -1,0 +1,21 @@
+#include "engine/render/FrameBuilder.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/render/SceneView.h"
+
+namespace engine {
+
+const Frame& FrameBuilder::Build(Scene& scene, Vector2 screen) {
+    frame_.screen = screen;
+    CollectView(scene, screen, frame_);
+    ui_.Collect(scene, screen, frame_.ui);
+    frame_.coveringItem = CoveringItem(frame_.ui, screen);
+    frame_.voices.clear();
+    for (const AudioSource* source : AudioSource::All()) {
+        if (!source->IsPlaying() || !source->clip) continue;
+        frame_.voices.push_back({source->PlaySerial(), source->clip, source->mute, source->loop});
+    }
+    return frame_;
+}
+
+}  // namespace engine

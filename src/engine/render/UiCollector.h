@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/Frame.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+
+// The last item that hides a whole screen of this size (an opaque, square-cornered shape over
+// all of it), if any.
+std::optional<std::size_t> CoveringItem(const std::vector<UiItem>& items, Vector2 screen);
+
+// Turns every active Canvas tree of the scene into UI items in drawing order: roots in hierarchy
+// order, each depth-first, an object's image before its label, UiGroup opacity multiplied down,
+// a recently pressed button and what is on it shrunk and darkened.
+class UiCollector {
+public:
+    void Collect(Scene& scene, Vector2 screen, std::vector<UiItem>& out);
+
+private:
+    struct Context {
+        float canvasScale;
+        float alpha;
+        float scaleX, scaleY;  // product of the ancestors' local scales
+        bool pressed;
+        float pressX, pressY, pressFactor;
+        float darken;
+    };
+    void Walk(GameObject& object, Vector2 screen, Context context, std::vector<UiItem>& out);
+};
+
+}  // namespace engine

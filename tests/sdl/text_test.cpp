@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/gles/DrawList.h"
+#include "backends/sdl/TextCache.h"
+#include "engine/core/Scene.h"
+#include "engine/render/FrameBuilder.h"
+#include "engine/ui/Ui.h"
+
+namespace {
+
+using backends::UiQuad;
+using backends::UiQuadKind;
+using engine::GameObject;
+
+engine::TextRun TextOf(std::string text, bool bold, int wrapWidth) {
+    engine::TextRun run;
+    run.text = std::move(text);
+    run.pixelSize = 32;
+    run.bold = bold;
+    run.wrapWidth = wrapWidth;
+    return run;
+}
+
+// Labels laid out by the engine and placed by their rendered text: the canvas is 1080 x 1920
+// units on a 540 x 960 screen, half a pixel per unit.
+class TextPlacementTest : public ::testing::Test {
+protected:
+    TextPlacementTest() {
+        scene.MakeCurrent();
+        canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+    }
+
+    GameObject* Element(GameObject* parent, engine::Vector2 offsetMin, engine::Vector2 offsetMax) {
+        GameObject* object = scene.CreateObject("Element", &parent->GetTransform());
+        auto* rect = object->AddComponent<engine::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {0, 0};
+        rect->offsetMin = offsetMin;
+        rect->offsetMax = offsetMax;
+        return object;
+    }
+
+    std::vector<UiQuad> Collect() {
+        std::vector<UiQuad> quads;
+        backends::BuildUiQuads(frames.Build(scene, {540, 960}), text, quads);
+        return quads;
+    }
+
+    engine::Scene scene;
+    GameObject* canvas;
+    backends::TextCache text;
+    engine::FrameBuilder frames;
+};
+
+TEST_F(TextPlacementTest, LabelsAreCentredVerticallyAndAligned) {
+    GameObject* row = Element(canvas, {100, 100}, {1000, 300});
+    auto* label = row->AddComponent<engine::Label>();
+    label->text = "Уровень 12";
+    label->fontSize = 60;
+    label->color = {0, 0, 1, 1};
+    auto quads = Collect();
+    ASSERT_EQ(quads.size(), 1u) << "no font found";
+    const UiQuad& centred = quads[0];
+    EXPECT_EQ(centred.kind, UiQuadKind::Text);
+    ASSERT_NE(centred.text, nullptr);
+    // About 30 px type: taller than the em, well short of the 100 px row.
+    EXPECT_GT(centred.height, 28);
+    EXPECT_LT(centred.height, 60);
+    EXPECT_NEAR(centred.y + centred.height / 2, 100, 0.6f);
+    EXPECT_NEAR(centred.x + centred.width / 2, 275, 0.6f);
+    EXPECT_EQ(centred.color[2], 1);
+
+    label->align = engine::TextAlign::Left;
+    EXPECT_NEAR(Collect()[0].x, 50, 0.6f);
+    label->align = engine::TextAlign::Right;
+    auto right = Collect()[0];
+    EXPECT_NEAR(right.x + right.width, 500, 0.6f);
+
+    // Too long for the row: wrapped onto more lines, no wider than the row.
+    label->text = "A long line of text that will not fit on one line of this row at all";
+    auto wrapped = Collect()[0];
+    EXPECT_LE(wrapped.width, 450);
+    EXPECT_GT(wrapped.height, centred.height * 1.5f);
+}
+
+TEST(TextCache, SameTextIsRenderedOnceAndUnusedTextIsDropped) {
+    backends::TextCache cache;
+    backends::TextImage* a = cache.Get(TextOf("Level 12", false, 1000));
+    ASSERT_NE(a, nullptr) << "no font found";
+    EXPECT_EQ(cache.Get(TextOf("Level 12", false, 900)), a);
+    backends::TextImage* bold = cache.Get(TextOf("Level 12", true, 1000));
+    ASSERT_NE(bold, nullptr);
+    EXPECT_NE(bold, a);
+    EXPECT_GT(bold->width, a->width);
+    EXPECT_EQ(cache.Get(TextOf("", false, 1000)), nullptr);
+    for (std::uint64_t i = 0; i <= backends::TextCache::kKeepFrames; ++i) {
+        cache.Get(TextOf("Level 12", true, 1000));
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.EntryCount(), 1u);  // only the bold one, still in use
+}
+
+}  // namespace
