@@ -1,10 +1,10 @@
 #include "app/ChosenBackend.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/Paths.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "engine/services/Log.h"
 #ifdef ROLLPAINT_HAS_SDL
 #include "app/WindowLoader.h"
 #endif
@@ -27,8 +27,7 @@ std::unique_ptr<ChosenBackend> ChosenBackend::Open(const Options& o,
         chosen->backend_ = std::move(sdl);
     }
 #else
-    if (!o.headless)
-        std::fprintf(stderr, "rollpaint: built without a window backend; running headless\n");
+    if (!o.headless) engine::Log::Info("built without a window backend; running headless");
 #endif
     if (!chosen->backend_) chosen->backend_ = std::make_unique<backends::HeadlessBackend>();
     return chosen;
@@ -49,7 +48,7 @@ void ChosenBackend::SaveScreenshot([[maybe_unused]] const std::string& pngPath) 
 #ifdef ROLLPAINT_HAS_SDL
     std::string error;
     if (window_ && !window_->SaveScreenshot(pngPath, &error))
-        std::fprintf(stderr, "rollpaint: %s\n", error.c_str());
+        engine::Log::Error("no screenshot: " + error);
 #endif
 }
 

@@ -27,7 +27,7 @@ public:
     bool Stepped() const { return window_ == nullptr; }
     // The frame rate the game asks for and whether the screen stays on.
     void ApplyDeviceSettings(int targetFps, bool screenAlwaysOn);
-    // Writes the last shown frame to a PNG file; a failure is printed.
+    // Writes the last shown frame to a PNG file; a failure goes to the error log.
     void SaveScreenshot(const std::string& pngPath);
 
 private:

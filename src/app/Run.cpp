@@ -179,8 +179,10 @@ int Run(const Options& o) {
     });
     engine.Run(o.frames);
     if (!o.screenshot.empty()) backend->SaveScreenshot(o.screenshot);
-    // The session goes before the services and the trace it reports to.
+    // The session goes before the services it uses, and the trace, which reads the session's
+    // clock, goes with it.
     session.reset();
+    trace.reset();
     return 0;
 }
 
