@@ -16,6 +16,7 @@
 #include "game/services/AdsManager.h"
 #include "game/ui/GameSettings.h"
 #include "game/ui/LocalizationBase.h"
+#include "game/ui/LocalizationManager.h"
 #include "game/ui/SoundManager.h"
 
 namespace app {

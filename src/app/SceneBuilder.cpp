@@ -11,6 +11,9 @@
 #include "game/services/AnalyticsBackground.h"
 #include "game/services/PrivacyPolicyOnStart.h"
 #include "game/services/PushNotifacation.h"
+#include "game/ui/LocalizationBase.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/ui/Localizations.h"
 #include "game/ui/UIController.h"
 
 namespace app {

@@ -7,6 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "game/ui/LocalizationBase.h"
+#include "game/ui/LocalizationManager.h"
+#include "game/ui/Localizations.h"
 #include "game/ui/UIController.h"
 
 namespace {
