@@ -23,6 +23,7 @@ public:
     std::int64_t NextFrame() override { return inner.NextFrame(); }
     void PollInput(std::vector<InputEvent>& events) override { inner.PollInput(events); }
     engine::Vector2 ScreenSize() const override { return inner.ScreenSize(); }
+    engine::TextMeasurer& Text() override { return inner.Text(); }
     void Render(const engine::Frame& frame) override {
         See("render");
         inner.Render(frame);

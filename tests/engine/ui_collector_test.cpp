@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
 #include "engine/render/UiCollector.h"
+#include "engine/ui/StandInText.h"
 #include "engine/ui/Ui.h"
 
 namespace {
@@ -43,12 +44,13 @@ protected:
 
     std::vector<UiItem> Collect() {
         std::vector<UiItem> items;
-        ui.Collect(scene, {540, 960}, items);
+        ui.Collect(scene, {540, 960}, measurer, items);
         return items;
     }
 
     engine::Scene scene;
     GameObject* canvas;
+    engine::StandInText measurer;
     engine::UiCollector ui;
 };
 
@@ -145,7 +147,8 @@ TEST_F(UiCollectorTest, LabelsBecomeTextRunsInTheirRectangles) {
     EXPECT_EQ(text.text.align, engine::TextAlign::Right);
     // Laid out at its unscaled size: a scale stretches the run rather than re-laying it.
     EXPECT_FLOAT_EQ(text.text.scale, 2);
-    EXPECT_EQ(text.text.wrapWidth, 450);
+    EXPECT_FLOAT_EQ(text.text.width, measurer.LineWidth("Уровень 12", 30, true));
+    EXPECT_FLOAT_EQ(text.text.height, measurer.LineHeight(30, true));
     EXPECT_FLOAT_EQ(text.rect.width, 900);
     EXPECT_EQ(text.color[2], 1);
     label->color.a = 0;

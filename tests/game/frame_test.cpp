@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <tuple>
 
 #include "GameFixture.h"
 
@@ -24,25 +28,141 @@ TEST_F(GameFrameTest, TheBoardsRolesComeFromContent) {
     auto count = [&frame](auto&& pick) {
         return std::count_if(frame.meshes.begin(), frame.meshes.end(), pick);
     };
-    EXPECT_EQ(count([](const engine::FrameMesh& m) { return m.bevel; }), 20);
-    EXPECT_EQ(
-        count([](const engine::FrameMesh& m) { return m.bevel && m.mesh == engine::Mesh::Cube; }),
-        20);
-    EXPECT_EQ(
-        count([](const engine::FrameMesh& m) { return m.fog && m.mesh == engine::Mesh::Pillar; }),
-        10);
-    EXPECT_EQ(count([](const engine::FrameMesh& m) { return m.fog; }), 10);
-    EXPECT_EQ(count([](const engine::FrameMesh& m) { return m.castsShadow; }), 1);
+    using engine::FrameMesh;
+    using engine::Mesh;
+    EXPECT_EQ(count([](const FrameMesh& m) { return m.bevel; }), 20);
+    EXPECT_EQ(count([](const FrameMesh& m) { return m.bevel && m.mesh == Mesh::Cube; }), 20);
+    EXPECT_EQ(count([](const FrameMesh& m) { return m.fog; }), 10);
+    EXPECT_EQ(count([](const FrameMesh& m) { return m.fog && m.mesh == Mesh::Pillar; }), 10);
+    EXPECT_EQ(count([](const FrameMesh& m) { return m.castsShadow; }), 1);
     ASSERT_EQ(frame.shadows.size(), 1u);
     engine::Vector3 ball = Ball()->GetTransform().Position();
     // The shadow falls a little away from the light, near the ball's foot.
     EXPECT_NEAR(frame.shadows[0].x, ball.x, 0.5f);
     EXPECT_NEAR(frame.shadows[0].z, ball.z, 0.5f);
     auto skinned = std::find_if(frame.meshes.begin(), frame.meshes.end(),
-                                [](const engine::FrameMesh& m) { return m.castsShadow; });
+                                [](const FrameMesh& m) { return m.castsShadow; });
     EXPECT_FALSE(skinned->skin.empty());
     EXPECT_GT(frame.floorShade.width, 0);
     EXPECT_FALSE(frame.ui.empty());
+}
+
+class EveryScreen;
+
+// A way to one screen of the game from a fresh start.
+struct Screen {
+    const char* name;
+    GameStartOptions options;
+    std::function<void(EveryScreen&)> reach;
+};
+
+class EveryScreen
+    : public GameFrameTest,
+      public ::testing::WithParamInterface<std::tuple<int, const char*, engine::Vector2>> {
+public:
+    static const std::vector<Screen>& Screens() {
+        static const std::vector<Screen> screens = {
+            {"consent", {}, [](EveryScreen&) {}},
+            {"main", {}, [](EveryScreen& t) { t.session->Press("acceptButton"); }},
+            {"playing", {}, [](EveryScreen& t) { t.StartPlaying(); }},
+            {"settings",
+             {},
+             [](EveryScreen& t) {
+                 t.StartPlaying();
+                 t.session->Press("settingsButton");
+             }},
+            {"won",
+             {},
+             [](EveryScreen& t) {
+                 t.StartPlaying();
+                 t.SolveFirstLevel();
+                 t.session->RunFor(3);
+             }},
+            {"noVideo",
+             {},
+             [](EveryScreen& t) {
+                 t.StartPlaying();
+                 t.session->Press("skipButton");
+             }},
+            {"video",
+             {.ads = true},
+             [](EveryScreen& t) {
+                 t.StartPlaying();
+                 t.session->Press("skipButton");
+             }},
+            {"skipped",
+             {.ads = true},
+             [](EveryScreen& t) {
+                 t.StartPlaying();
+                 t.session->Press("skipButton");
+                 t.session->RunFor(5.2);
+             }},
+            {"quit",
+             {},
+             [](EveryScreen& t) {
+                 t.session->Press("acceptButton");
+                 t.session->Step();
+                 t.Role("quitPanel")->SetActive(true);
+             }},
+        };
+        return screens;
+    }
+};
+
+// Every label on every screen lies inside its rectangle, in both languages and at a tall, a
+// small and a wide window: the layout shrinks what would not fit, never below its floor.
+TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
+    const auto& [index, language, size] = GetParam();
+    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
+    device.language = language;
+    backend.SetScreenSize(size);
+    Start(screen.options);
+    screen.reach(*this);
+    session->RunFor(1.5);
+    const engine::Frame& frame = NextFrame();
+    int labels = 0;
+    for (const engine::UiItem& item : frame.ui) {
+        if (item.kind != engine::UiItemKind::Text) continue;
+        ++labels;
+        const engine::TextRun& run = item.text;
+        EXPECT_LE(run.width * run.scale, item.rect.width + 0.5f) << run.text;
+        EXPECT_LE(run.height * run.scale, item.rect.height + 0.5f) << run.text;
+    }
+    EXPECT_GT(labels, 0);
+}
+
+std::string ScreenCaseName(
+    const ::testing::TestParamInfo<std::tuple<int, const char*, engine::Vector2>>& info) {
+    std::ostringstream name;
+    name << EveryScreen::Screens()[static_cast<std::size_t>(std::get<0>(info.param))].name << "_"
+         << std::get<1>(info.param) << "_" << std::get<2>(info.param).x << "x"
+         << std::get<2>(info.param).y;
+    return name.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, EveryScreen,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(EveryScreen::Screens().size())),
+                       ::testing::Values("en", "ru"),
+                       ::testing::Values(engine::Vector2{540, 960}, engine::Vector2{360, 640},
+                                         engine::Vector2{1280, 720})),
+    ScreenCaseName);
+
+// The consent screen's Russian title, too long for one line at the default window, breaks
+// between its words.
+TEST_F(GameFrameTest, TheRussianConsentTitleBreaksBetweenWords) {
+    device.language = "ru";
+    Start();
+    session->RunFor(1.5);
+    const engine::Frame& frame = NextFrame();
+    const std::string title = "Ваша конфиденциальность";
+    auto found = std::find_if(frame.ui.begin(), frame.ui.end(), [&title](const engine::UiItem& q) {
+        std::string joined = q.text.text;
+        std::replace(joined.begin(), joined.end(), '\n', ' ');
+        return q.kind == engine::UiItemKind::Text && joined == title;
+    });
+    ASSERT_NE(found, frame.ui.end()) << "no title made of the words of \"" << title << "\"";
+    EXPECT_NE(found->text.text.find('\n'), std::string::npos) << "on one line";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "backends/sdl/TextCache.h"
 #include "engine/core/Scene.h"
 #include "engine/render/FrameBuilder.h"
+#include "engine/ui/StandInText.h"
 #include "engine/ui/Ui.h"
 
 namespace {
@@ -15,12 +18,11 @@ using backends::UiQuad;
 using backends::UiQuadKind;
 using engine::GameObject;
 
-engine::TextRun TextOf(std::string text, bool bold, int wrapWidth) {
+engine::TextRun TextOf(std::string text, bool bold) {
     engine::TextRun run;
     run.text = std::move(text);
     run.pixelSize = 32;
     run.bold = bold;
-    run.wrapWidth = wrapWidth;
     return run;
 }
 
@@ -46,7 +48,7 @@ protected:
 
     std::vector<UiQuad> Collect() {
         std::vector<UiQuad> quads;
-        backends::BuildUiQuads(frames.Build(scene, {540, 960}), text, quads);
+        backends::BuildUiQuads(frames.Build(scene, {540, 960}, text), text, quads);
         return quads;
     }
 
@@ -89,19 +91,53 @@ TEST_F(TextPlacementTest, LabelsAreCentredVerticallyAndAligned) {
 
 TEST(TextCache, SameTextIsRenderedOnceAndUnusedTextIsDropped) {
     backends::TextCache cache;
-    backends::TextImage* a = cache.Get(TextOf("Level 12", false, 1000));
+    backends::TextImage* a = cache.Get(TextOf("Level 12", false));
     ASSERT_NE(a, nullptr) << "no font found";
-    EXPECT_EQ(cache.Get(TextOf("Level 12", false, 900)), a);
-    backends::TextImage* bold = cache.Get(TextOf("Level 12", true, 1000));
+    EXPECT_EQ(cache.Get(TextOf("Level 12", false)), a);
+    backends::TextImage* bold = cache.Get(TextOf("Level 12", true));
     ASSERT_NE(bold, nullptr);
     EXPECT_NE(bold, a);
     EXPECT_GT(bold->width, a->width);
-    EXPECT_EQ(cache.Get(TextOf("", false, 1000)), nullptr);
+    EXPECT_EQ(cache.Get(TextOf("", false)), nullptr);
     for (std::uint64_t i = 0; i <= backends::TextCache::kKeepFrames; ++i) {
-        cache.Get(TextOf("Level 12", true, 1000));
+        cache.Get(TextOf("Level 12", true));
         cache.EndFrame();
     }
     EXPECT_EQ(cache.EntryCount(), 1u);  // only the bold one, still in use
+}
+
+// Every text the content can show, in both languages.
+void CollectTexts(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.is_object()) {
+        for (const auto& [key, value] : node.items()) {
+            if (value.is_string() && (key == "text" || key == "rus" || key == "eng"))
+                out.push_back(value.get<std::string>());
+            CollectTexts(value, out);
+        }
+    } else if (node.is_array()) {
+        for (const auto& value : node) CollectTexts(value, out);
+    }
+}
+
+// Layouts checked without a window use the stand-in's metrics: they hold in the window only if
+// the stand-in never measures the content's texts narrower or shorter than the real font does.
+TEST(StandInText, MeasuresNoSmallerThanTheWindowsFont) {
+    backends::TextCache font;
+    if (font.LineWidth("Level", 20, false) <= 0) GTEST_SKIP() << "no font found";
+    std::ifstream file(std::string(ROLLPAINT_ASSET_DIR) + "/scene.json");
+    std::vector<std::string> texts{"0123456789"};
+    CollectTexts(nlohmann::json::parse(file), texts);
+    ASSERT_GT(texts.size(), 50u);
+    engine::StandInText standIn;
+    for (int size : {12, 20, 33, 45}) {
+        for (bool bold : {false, true}) {
+            EXPECT_GE(standIn.LineHeight(size, bold), font.LineHeight(size, bold)) << size;
+            for (const std::string& text : texts) {
+                EXPECT_GE(standIn.LineWidth(text, size, bold), font.LineWidth(text, size, bold))
+                    << text << " at " << size << (bold ? " px bold" : " px");
+            }
+        }
+    }
 }
 
 }  // namespace

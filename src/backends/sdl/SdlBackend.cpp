@@ -316,6 +316,8 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
 
 engine::Vector2 SdlBackend::ScreenSize() const { return impl_->drawable; }
 
+engine::TextMeasurer& SdlBackend::Text() { return *impl_->text; }
+
 void SdlBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
     s.frame = frame;

@@ -36,13 +36,11 @@ bool MatchFace(bool bold, std::string& file, int& index, int& weight) {
     return found;
 }
 
-std::string KeyOf(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                  engine::TextAlign align) {
+std::string KeyOf(const std::string& text, int pixelSize, bool bold, engine::TextAlign align) {
     std::string key;
-    key.reserve(text.size() + 24);
+    key.reserve(text.size() + 16);
     key += std::to_string(pixelSize);
     key += bold ? 'b' : 'r';
-    key += std::to_string(wrapWidth);
     key += static_cast<char>('0' + static_cast<int>(align));
     key += '|';
     key += text;
@@ -127,48 +125,46 @@ _TTF_Font* TextCache::FontFor(int pixelSize, bool bold) {
 }
 
 TextImage* TextCache::Get(const engine::TextRun& run) {
-    const std::string& text = run.text;
-    int pixelSize = run.pixelSize, wrapWidth = run.wrapWidth;
-    bool bold = run.bold;
-    engine::TextAlign align = run.align;
-    if (text.empty() || pixelSize <= 0) return nullptr;
-    pixelSize = std::min(pixelSize, kMaxPixelSize);
-    wrapWidth = std::max(wrapWidth, 1);
-    bool multiLine = text.find('\n') != std::string::npos;
-    // Text that fits on one line is keyed without its wrap width, so a rectangle that changes size
-    // does not render it again every frame.
-    std::string key = KeyOf(text, pixelSize, bold, 0, align);
+    if (run.text.empty() || run.pixelSize <= 0) return nullptr;
+    int pixelSize = std::min(run.pixelSize, kMaxPixelSize);
+    std::string key = KeyOf(run.text, pixelSize, run.bold, run.align);
     auto it = entries_.find(key);
-    bool fits = it != entries_.end() && (multiLine || it->second->width <= wrapWidth);
-    if (!fits) {
+    if (it == entries_.end()) {
         if (!FindFonts()) return nullptr;
-        TTF_Font* font = FontFor(pixelSize, bold);
+        TTF_Font* font = FontFor(pixelSize, run.bold);
         if (!font) return nullptr;
-        int w = 0, h = 0;
-        bool oneLine =
-            !multiLine && TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w <= wrapWidth;
-        int wrap = oneLine ? 0 : wrapWidth;
-        key = KeyOf(text, pixelSize, bold, wrap, align);
-        it = entries_.find(key);
-        if (it == entries_.end()) {
-            auto image = Render(font, text, wrap, align);
-            if (!image) return nullptr;
-            it = entries_.emplace(key, std::move(image)).first;
-        }
+        auto image = Render(font, run.text, run.align);
+        if (!image) return nullptr;
+        it = entries_.emplace(std::move(key), std::move(image)).first;
     }
     it->second->lastUsed = frame_;
     return it->second.get();
 }
 
-std::unique_ptr<TextImage> TextCache::Render(_TTF_Font* font, const std::string& text, int wrap,
+float TextCache::LineWidth(std::string_view line, int pixelSize, bool bold) {
+    if (line.empty() || pixelSize <= 0 || !FindFonts()) return 0;
+    TTF_Font* font = FontFor(std::min(pixelSize, kMaxPixelSize), bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+float TextCache::LineHeight(int pixelSize, bool bold) {
+    if (pixelSize <= 0 || !FindFonts()) return 0;
+    TTF_Font* font = FontFor(std::min(pixelSize, kMaxPixelSize), bold);
+    return font ? static_cast<float>(TTF_FontLineSkip(font)) : 0;
+}
+
+std::unique_ptr<TextImage> TextCache::Render(_TTF_Font* font, const std::string& text,
                                              engine::TextAlign align) {
 #if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
     TTF_SetFontWrappedAlign(font, align == engine::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                       : TTF_WRAPPED_ALIGN_CENTER);
 #endif
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-        font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+    // A wrap length of 0 breaks lines only at the layout's '\n's.
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) return nullptr;
     auto image = std::make_unique<TextImage>();
     image->width = surface->w;

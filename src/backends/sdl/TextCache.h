@@ -5,21 +5,23 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "backends/gles/DrawList.h"
 #include "backends/gles/TextImage.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/TextMeasurer.h"
 
 struct _TTF_Font;
 
 namespace backends {
 
-// Renders UTF-8 text with SDL_ttf from the font fontconfig picks for Russian (so Cyrillic and
-// Latin both have glyphs), caching each (text, size, bold, wrap, alignment). One font is open per
-// face, set to each size as text needs it, and entries unused for a while are dropped.
-class TextCache final : public TextImages {
+// Measures and renders UTF-8 text with SDL_ttf from the font fontconfig picks for Russian (so
+// Cyrillic and Latin both have glyphs), caching each (text, size, bold, alignment). One font is
+// open per face, set to each size as text needs it, and entries unused for a while are dropped.
+class TextCache final : public TextImages, public engine::TextMeasurer {
 public:
     TextCache() = default;
     ~TextCache() override;
@@ -29,9 +31,12 @@ public:
     // Starts looking up and opening the fonts on a worker thread, so it overlaps other start-up
     // work.
     void Prefetch();
-    // The run's text laid out in at most its wrap width a line, or nullptr when there is
-    // nothing to draw or no font.
+    // The run's lines, each aligned as it asks, or nullptr when there is nothing to draw or no
+    // font.
     TextImage* Get(const engine::TextRun& run) override;
+    // 0 without a font: nothing is drawn then.
+    float LineWidth(std::string_view line, int pixelSize, bool bold) override;
+    float LineHeight(int pixelSize, bool bold) override;
     // Ends a frame: entries not used in the last kKeepFrames frames are dropped.
     void EndFrame();
     std::size_t EntryCount() const { return entries_.size(); }
@@ -52,7 +57,7 @@ private:
     static Fonts OpenFonts();
     bool FindFonts();
     _TTF_Font* FontFor(int pixelSize, bool bold);
-    static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text, int wrap,
+    static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text,
                                              engine::TextAlign align);
 
     bool looked_ = false;

@@ -6,6 +6,7 @@
 #include "engine/loop/Input.h"
 #include "engine/math/Math.h"
 #include "engine/render/Frame.h"
+#include "engine/ui/TextMeasurer.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ public:
     // Whether Render draws what it is given. A backend that shows nothing says no, and the
     // engine then builds no frame and hands it an empty one.
     virtual bool DrawsFrames() const { return true; }
+    // Measures text in the font Render draws it with; the engine lays labels out with it.
+    virtual TextMeasurer& Text() = 0;
     // Draws this frame (3D view, particles, UI), as built by the engine from the scene.
     virtual void Render(const Frame& frame) = 0;
     // Shows the drawn frame and hands its voices to the audio output.

@@ -80,8 +80,9 @@ void Engine::Step() {
     scene_.RunRoutines();
     AudioSource::ReportStarted();
     scene_.FlushDestroyed();
-    const Frame& frame =
-        backend_.DrawsFrames() ? frames_.Build(scene_, backend_.ScreenSize()) : emptyFrame_;
+    const Frame& frame = backend_.DrawsFrames()
+                             ? frames_.Build(scene_, backend_.ScreenSize(), backend_.Text())
+                             : emptyFrame_;
     backend_.Render(frame);
     backend_.Present(frame);
 }

@@ -84,17 +84,17 @@ struct Sprite {
 
 enum class UiItemKind { Shape, Icon, Text };
 
-// Text to draw in a rectangle: lines already broken by the layout (joined by '\n'), at one
-// pixel size. The backend renders it at that size, scales it by scale about nothing (animated
-// scales stretch the rendered text), aligns it horizontally and centres it vertically.
+// Text to draw in a rectangle: lines already broken by the engine's layout (joined by '\n'),
+// at the pixel size the layout chose. The backend renders it at that size, breaking lines only
+// at the '\n's, aligns each line as asked, scales it by scale (animated scales stretch the
+// rendered text) and centres it in the rectangle.
 struct TextRun {
     std::string text;
     int pixelSize = 0;
     bool bold = false;
     TextAlign align = TextAlign::Center;
-    int wrapWidth = 0;  // pixels a line may take at scale 1
     float scale = 1;
-    // The laid-out size at scale 1, as the engine's measurer gave it.
+    // The laid-out size at scale 1, as the backend's measurer gave it.
     float width = 0, height = 0;
 };
 

@@ -5,10 +5,10 @@
 
 namespace engine {
 
-const Frame& FrameBuilder::Build(Scene& scene, Vector2 screen) {
+const Frame& FrameBuilder::Build(Scene& scene, Vector2 screen, TextMeasurer& text) {
     frame_.screen = screen;
     CollectView(scene, screen, frame_);
-    ui_.Collect(scene, screen, frame_.ui);
+    ui_.Collect(scene, screen, text, frame_.ui);
     frame_.coveringItem = CoveringItem(frame_.ui, screen);
     frame_.voices.clear();
     for (const AudioSource* source : AudioSource::All()) {

@@ -3,6 +3,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Frame.h"
 #include "engine/render/UiCollector.h"
+#include "engine/ui/TextMeasurer.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ class Scene;
 // calls, so what only changes when the board does (the floor shade) is not rebuilt each time.
 class FrameBuilder {
 public:
-    const Frame& Build(Scene& scene, Vector2 screen);
+    const Frame& Build(Scene& scene, Vector2 screen, TextMeasurer& text);
     const Frame& Last() const { return frame_; }
 
 private:

@@ -27,8 +27,10 @@ std::optional<std::size_t> CoveringItem(const std::vector<UiItem>& items, Vector
     return std::nullopt;
 }
 
-void UiCollector::Collect(Scene& scene, Vector2 screen, std::vector<UiItem>& out) {
+void UiCollector::Collect(Scene& scene, Vector2 screen, TextMeasurer& text,
+                          std::vector<UiItem>& out) {
     out.clear();
+    text_ = &text;
     for (GameObject* object : scene.Objects()) {
         if (object->GetTransform().Parent() || object->Destroying() || !object->ActiveSelf())
             continue;
@@ -38,6 +40,8 @@ void UiCollector::Collect(Scene& scene, Vector2 screen, std::vector<UiItem>& out
         if (scale <= 0) continue;
         Walk(*object, screen, {scale, 1, 1, 1, false, 0, 0, 1, 1}, out);
     }
+    layouts_.Sweep();
+    text_ = nullptr;
 }
 
 void UiCollector::Walk(GameObject& object, Vector2 screen, Context c, std::vector<UiItem>& out) {
@@ -122,20 +126,23 @@ void UiCollector::Walk(GameObject& object, Vector2 screen, Context c, std::vecto
         hasRect && label && label->enabled && !label->text.empty()) {
         auto color = tint(label->color);
         int pixelSize = static_cast<int>(std::lround(label->fontSize * c.canvasScale));
-        // Lay the text out at its unscaled size; animated scales then stretch the quad instead of
-        // rendering the text again.
-        float layoutWidth = uniformScale > 0 ? w / uniformScale : w;
         if (color[3] > kMinAlpha && uniformScale > 0.01f && pixelSize > 0) {
+            // Lay the text out at its unscaled size; animated scales then stretch the quad
+            // instead of rendering the text again.
+            const TextBlock& block = layouts_.Get(*text_, label->text, pixelSize, label->bold,
+                                                  static_cast<int>(std::floor(w / uniformScale)),
+                                                  static_cast<int>(std::floor(h / uniformScale)));
             UiItem q;
             q.kind = UiItemKind::Text;
             q.rect = {x, y, w, h};
             q.color = color;
-            q.text.text = label->text;
-            q.text.pixelSize = pixelSize;
+            q.text.text = block.text;
+            q.text.pixelSize = block.pixelSize;
             q.text.bold = label->bold;
             q.text.align = label->align;
-            q.text.wrapWidth = static_cast<int>(std::floor(layoutWidth));
             q.text.scale = uniformScale;
+            q.text.width = block.width;
+            q.text.height = block.height;
             out.push_back(q);
         }
     }

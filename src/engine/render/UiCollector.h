@@ -6,6 +6,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Frame.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 
@@ -18,10 +19,11 @@ std::optional<std::size_t> CoveringItem(const std::vector<UiItem>& items, Vector
 
 // Turns every active Canvas tree of the scene into UI items in drawing order: roots in hierarchy
 // order, each depth-first, an object's image before its label, UiGroup opacity multiplied down,
-// a recently pressed button and what is on it shrunk and darkened.
+// a recently pressed button and what is on it shrunk and darkened, each label's text laid out
+// in its rectangle with the backend's measurer.
 class UiCollector {
 public:
-    void Collect(Scene& scene, Vector2 screen, std::vector<UiItem>& out);
+    void Collect(Scene& scene, Vector2 screen, TextMeasurer& text, std::vector<UiItem>& out);
 
 private:
     struct Context {
@@ -33,6 +35,9 @@ private:
         float darken;
     };
     void Walk(GameObject& object, Vector2 screen, Context context, std::vector<UiItem>& out);
+
+    TextMeasurer* text_ = nullptr;  // during Collect
+    TextLayouts layouts_;
 };
 
 }  // namespace engine
