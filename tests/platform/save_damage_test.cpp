@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr int kShards = 4;
 constexpr std::int32_t kStoredLevel = 4;
+// The values live in the second page (the first holds the header and the schema): only damage
+// there may cost the level.
+constexpr std::size_t kPageSize = 4096;
+constexpr std::size_t kTablePage = 1;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -117,7 +121,7 @@ TEST_P(SaveDamageTest, EveryFlippedByteReadsTheLevelOrSalvagesItAndTheNextStartI
             outcome = "read intact";
         } else if (level == kStoredLevel && movedAside && errors == 1) {
             outcome = "salvaged";
-        } else if (!level && movedAside && errors == 1) {
+        } else if (!level && movedAside && errors == 1 && offset / kPageSize == kTablePage) {
             outcome = "defaults, file kept aside";
         } else if (level && valueBytes.count(offset) && !movedAside && errors == 0) {
             outcome = "the level's own byte, read as another level";
