@@ -179,10 +179,10 @@ int Run(const Options& o) {
     });
     engine.Run(o.frames);
     if (!o.screenshot.empty()) backend->SaveScreenshot(o.screenshot);
-    // The session goes before the services it uses, and the trace, which reads the session's
-    // clock, goes with it.
+    // The session goes before the services it uses; the trace stops reading its clock first and
+    // stays for what the services report as they close.
+    if (trace) trace->Unfollow();
     session.reset();
-    trace.reset();
     return 0;
 }
 

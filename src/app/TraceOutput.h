@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/core/Clock.h"
@@ -19,9 +20,14 @@ public:
     // Stamps the following lines with this clock, which must outlive the output. Called on the
     // main thread once start-up's workers are done.
     void Follow(const engine::Clock& clock) { clock_ = &clock; }
+    // Stamps the following lines with the clock's last frame and time, before it goes: the save
+    // store may still report at exit.
+    void Unfollow();
 
 private:
     const engine::Clock* clock_ = nullptr;
+    std::uint64_t lastFrame_ = 0;
+    double lastTime_ = 0;
 };
 
 }  // namespace app

@@ -167,8 +167,11 @@ TEST_F(CliTest, WritesThatCannotReachTheDiskAreTracedAsPendingNotSaved) {
 
         std::vector<json> pending;
         bool noticeShown = false;
+        bool errorTraced = false;
         for (const json& e : o.Trace()) {
             EXPECT_NE(e["event"], "save") << e.dump();
+            errorTraced = errorTraced || (e["event"] == "log" && e["text"].get<std::string>().find(
+                                                                     c.error) != std::string::npos);
             if (e["event"] == "save_pending" && e["key"] == "Level") pending.push_back(e["value"]);
             noticeShown = noticeShown || (e["event"] == "panel" && e["name"] == "SaveNotice" &&
                                           e["active"] == true);
@@ -176,6 +179,7 @@ TEST_F(CliTest, WritesThatCannotReachTheDiskAreTracedAsPendingNotSaved) {
         EXPECT_EQ(pending, c.pending) << "the start, then the win";
         EXPECT_TRUE(noticeShown);
         EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
+        EXPECT_TRUE(errorTraced);
     }
 
     engine::Log::Clear();
