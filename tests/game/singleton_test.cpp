@@ -60,6 +60,28 @@ TEST_F(SingletonTest, AfterTheCachedOneIsDestroyedTheNextCallFindsAnotherOrCreat
     EXPECT_EQ(CountOf<Probe>(scene), 1u);
 }
 
+TEST_F(SingletonTest, ExistingAnswersAsAFreshSearchWouldAndCreatesNothing) {
+    EXPECT_EQ(Probe::Existing(), nullptr);
+    Probe* first = scene.CreateObject("First")->AddComponent<Probe>();
+    EXPECT_EQ(Probe::Existing(), first);
+
+    // Inactive, the one found before is passed over; active again, it is found again.
+    Probe* second = scene.CreateObject("Second")->AddComponent<Probe>();
+    first->GetGameObject().SetActive(false);
+    EXPECT_EQ(Probe::Existing(), second);
+    second->GetGameObject().SetActive(false);
+    EXPECT_EQ(Probe::Existing(), nullptr);
+    first->GetGameObject().SetActive(true);
+    EXPECT_EQ(Probe::Existing(), first);
+
+    // Destroyed at the frame's end, it is gone from then on.
+    second->GetGameObject().SetActive(true);
+    scene.Destroy(&first->GetGameObject());
+    Step();
+    EXPECT_EQ(Probe::Existing(), second);
+    EXPECT_EQ(CountOf<Probe>(scene), 1u);
+}
+
 TEST_F(SingletonTest, EachTypeGetsItsOwnInstance) {
     Probe* probe = Probe::Instance();
     OtherProbe* other = OtherProbe::Instance();

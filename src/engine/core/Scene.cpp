@@ -259,7 +259,9 @@ void Scene::RunUpdates() {
         for (std::size_t k = 0; objects_[i].get() == o && k < components && k < o->ComponentCount();
              ++k) {
             Component* c = o->GetComponentAt(k);
-            if (c->started_ && c->enabled && !o->destroying_ && o->ActiveInHierarchy()) c->Update();
+            if (c->started_ && c->updates_ && c->enabled && !o->destroying_ &&
+                o->ActiveInHierarchy())
+                c->Update();
         }
     }
     updating_ = false;

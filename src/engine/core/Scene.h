@@ -55,7 +55,9 @@ public:
         for (const auto& object : objects_) {
             if (!object || object->destroying_) continue;
             if (!includeInactive && !object->ActiveInHierarchy()) continue;
-            for (T* c : object->GetComponents<T>()) result.push_back(c);
+            for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+                if (auto* c = dynamic_cast<T*>(object->GetComponentAt(i))) result.push_back(c);
+            }
         }
         return result;
     }

@@ -27,14 +27,22 @@ public:
         return cachedInstance.Get();
     }
 
-    // The instance if one is live or in the scene, without creating one.
+    // The instance if one is live or in the scene, without creating one. Callers ask every
+    // frame, so the one a search found is kept and used while it stays active, as a fresh search
+    // would only find an active one.
     static T* Existing() {
         if (T* cached = cachedInstance.Get()) return cached;
-        return Scene::Current().FindObjectOfType<T>();
+        if (T* found = foundInstance.Get(); found && !found->GetGameObject().Destroying() &&
+                                            found->GetGameObject().ActiveInHierarchy())
+            return found;
+        T* found = Scene::Current().FindObjectOfType<T>();
+        foundInstance = found;
+        return found;
     }
 
 private:
     static inline Ref<T> cachedInstance;
+    static inline Ref<T> foundInstance;  // Existing's last search
 };
 
 }  // namespace engine
