@@ -11,9 +11,11 @@
 # Usage: bench/window_bench.sh [build-dir]     (default: build)
 #   RUNS=10       runs of each program in (a), alternating
 #   WAVE_RUNS=3   runs of each program in (b)
+#   CORES=2       everything (Xvfb and Mesa's threads too) pinned to two cores
 # Build first: cmake --build BUILD --target rollpaint floor_proc_measure floor_level_setup
 #              floor_bare_window floor_instanced_cubes
 set -euo pipefail
+. "$(dirname "$0")/cores.sh"
 
 build=${1:-build}
 runs=${RUNS:-10}
@@ -107,6 +109,7 @@ fresh() { rm -rf "$tmp/data"; }
 
 echo "window bench: $game against $floor, on Xvfb $DISPLAY (1280x1024x24), 540x960 windows"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+cores_note
 if command -v glxinfo > /dev/null; then
     echo "renderer: $(glxinfo -B 2> /dev/null | sed -n 's/^ *OpenGL renderer string: //p')"
 fi
