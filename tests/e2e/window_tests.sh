@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The window backend's own tests that need a display, run under a private Xvfb so they never
-# skip: drawing through both frame paths, later frames against the first, sound to the device.
+# skip: drawing through both frame paths, later frames against the first, sound to the device,
+# the game's golden frames.
 # Called as: window_tests.sh SDL_TESTS_BINARY PNG_PROBE
 source "$(dirname "$0")/common.sh"
 TESTS=$GAME
 
 start_xvfb
-"$TESTS" --gtest_filter='WindowTest.*:Samples/WindowDrawTest.*' > "$WORK/tests.log" 2>&1 ||
+"$TESTS" --gtest_filter='WindowTest.*:Samples/WindowDrawTest.*:Game/GoldenFrames.*' > "$WORK/tests.log" 2>&1 ||
     { cat "$WORK/tests.log" >&2; fail "window tests failed"; }
 cat "$WORK/tests.log"
 if grep -q '^\[  SKIPPED \]' "$WORK/tests.log"; then fail "window tests skipped with a display"; fi
