@@ -11,6 +11,7 @@
 #include "game/services/AnalyticsBackground.h"
 #include "game/services/PrivacyPolicyOnStart.h"
 #include "game/services/PushNotifacation.h"
+#include "game/ui/BackdropClose.h"
 #include "game/ui/LocalizationBase.h"
 #include "game/ui/LocalizationManager.h"
 #include "game/ui/Localizations.h"
@@ -112,6 +113,8 @@ void BuildPanels(engine::Scene& scene, const Content& content, const BuiltScene&
     ui->settingsButton = built.Get<engine::Button>("settingsButton");
     ui->closeSettingsButton = built.Get<engine::Button>("closeSettingsButton");
     ui->settingsPanel = built.Role("settingsPanel");
+    if (engine::GameObject* panel = ui->settingsPanel.Get())
+        panel->AddComponent<game::BackdropClose>();
     ui->winText = built.Role("winText");
     ui->transitionAnimator = built.Get<engine::Animator>("transition");
 

@@ -144,6 +144,65 @@ TEST_F(UiTest, AReleaseOverThePressedButtonClicksItAndDragsGoToTheDragHandler) {
     EXPECT_EQ(slider->drags.size(), 2u);
 }
 
+class Catcher : public engine::Component, public engine::ClickHandler {
+public:
+    void OnPointerClick() override { See(GetGameObject().name + " clicked"); }
+};
+
+// What the pointer shows, frame by frame: the button the mouse is over lights up; a press holds
+// its button down while the pointer stays on it and keeps the others from lighting up; a click
+// on an element with a click handler reaches it.
+TEST_F(UiTest, HoverAndHeldLooksFollowTheMouseAndClickHandlersTakeClicks) {
+    GameObject* back = Element("Back", canvas, {0, 0}, {1, 1});
+    back->AddComponent<engine::Image>();
+    back->AddComponent<Catcher>();
+    Button* left = ButtonElement("Left", canvas, {0, 0}, {0.5f, 0.5f});
+    Button* right = ButtonElement("Right", canvas, {0.5f, 0}, {1, 0.5f});
+    Step();
+
+    struct Case {
+        InputEvent::Type type;
+        Vector2 at;
+        const char* hovered;
+        const char* held;
+    };
+    using T = InputEvent::Type;
+    const Case cases[] = {
+        {T::PointerHover, {100, 100}, "Left", ""},
+        {T::PointerHover, {400, 100}, "Right", ""},
+        {T::PointerHover, {400, 900}, "", ""},     // over the backdrop, not a button
+        {T::PointerDown, {100, 100}, "", "Left"},  // the hover stays where the mouse last was
+        {T::PointerMove, {400, 100}, "", ""},      // dragged off: not held, nothing else lit
+        {T::PointerMove, {110, 100}, "", "Left"},
+        {T::PointerUp, {110, 100}, "Left", ""},  // a mouse stays where it let go
+        {T::PointerHover, {-1, -1}, "", ""},     // it left the window
+    };
+    for (const Case& c : cases) {
+        Send(c.type, c.at);
+        Step();
+        std::string hovered, held;
+        for (Button* b : {left, right}) {
+            if (b->Hovered()) hovered += b->GetGameObject().name;
+            if (b->LooksPressed() && !b->RecentlyPressed()) held += b->GetGameObject().name;
+        }
+        EXPECT_EQ(hovered, c.hovered) << "case " << (&c - cases);
+        EXPECT_EQ(held, c.held) << "case " << (&c - cases);
+        EXPECT_EQ(engine.OverButton(), hovered != "") << "case " << (&c - cases);
+    }
+    EXPECT_THAT(TakeSeen(), ElementsAre("Left clicked"));
+
+    Send(T::PointerHover, {100, 100});
+    Step();
+    left->GetGameObject().SetActive(false);
+    Step();
+    EXPECT_FALSE(left->Hovered()) << "a hidden button loses its look";
+
+    Send(T::PointerDown, {400, 900});
+    Send(T::PointerUp, {400, 900});
+    Step();
+    EXPECT_THAT(TakeSeen(), ElementsAre("Back clicked"));
+}
+
 TEST_F(UiTest, ButtonListenersRunInOrderAndMayChangeTheListWhileRunning) {
     auto* button = Element("Button", canvas, {0, 0}, {1, 1})->AddComponent<Button>();
     std::vector<std::string> calls;

@@ -6,7 +6,11 @@
 #include "GameFixture.h"
 #include "engine/loop/Input.h"
 #include "engine/ui/Ui.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelDB.h"
+#include "game/level/solver/Solver.h"
 #include "game/play/KeyboardInput.h"
+#include "game/play/PlayerMove.h"
 
 namespace {
 
@@ -153,6 +157,63 @@ TEST_F(KeysTest, TheSettingsKeyGivesWayToARollInTheSameFrame) {
     EXPECT_FALSE(EventsNamed("paint").empty());
     Key(Key::Settings);
     EXPECT_TRUE(Shows("settingsPanel"));
+}
+
+engine::Key KeyOf(game::levels::Dir d) {
+    switch (d) {
+    case game::levels::Dir::Right: return Key::Right;
+    case game::levels::Dir::Left: return Key::Left;
+    case game::levels::Dir::Up: return Key::Up;
+    case game::levels::Dir::Down: return Key::Down;
+    }
+    return Key::Right;
+}
+
+// A player with only a keyboard (or a gamepad, whose buttons arrive as the same keys) gets from
+// the consent screen to level 10, past the ads that come between levels, and out of the game.
+TEST_F(KeysTest, KeysAloneGetFromConsentToLevelTenAndOut) {
+    Start({.ads = true});
+    const int target = 9;  // level 10, counted from 0
+    std::vector<game::levels::Dir> moves;
+    int movesFor = -1;
+    std::size_t next = 0;
+    int adsClosed = 0;
+    for (int frame = 0; frame < 60 * 60 * 10; ++frame) {
+        game::LevelController* levels = game::LevelController::Instance();
+        game::PlayerMove* ball = game::PlayerMove::Existing();
+        if (levels && levels->CurrentLevel() == target && ball && ball->InputEnabled()) break;
+        if (ads->CurrentlyShowing()) {
+            // Back closes an ad once its close control shows.
+            if (ads->CurrentlyShowing()->closable) {
+                Key(Key::Back);
+                adsClosed += ads->CurrentlyShowing() ? 0 : 1;
+                continue;
+            }
+        } else if (Shows("consentPanel") || Shows("nextButton")) {
+            Key(Key::Confirm, 10);
+            continue;
+        } else if (levels && ball && ball->InputEnabled() && !ball->isMoving) {
+            if (movesFor != levels->CurrentLevel()) {
+                movesFor = levels->CurrentLevel();
+                int slot = movesFor % static_cast<int>(game::LevelDB::Instance()->levels.size());
+                moves = game::levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution;
+                next = 0;
+            }
+            if (next < moves.size()) {
+                Key(KeyOf(moves[next++]));
+                continue;
+            }
+        }
+        session->Step();
+    }
+    ASSERT_EQ(game::LevelController::Instance()->CurrentLevel(), target);
+    EXPECT_GT(adsClosed, 0) << "no interstitial came between the levels";
+    EXPECT_EQ(EventsNamed("win").size(), 9u) << "every level won by its own rolls, none skipped";
+
+    Key(Key::Back);
+    ASSERT_TRUE(Shows("quitPanel"));
+    Key(Key::Confirm);
+    EXPECT_EQ(device.quitCount, 1);
 }
 
 // With no video to show the request says so; once one loads it offers it again, and watching it

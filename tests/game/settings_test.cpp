@@ -175,6 +175,24 @@ TEST_F(SettingsTest, MusicToggleMutesOnlyTheLoop) {
 
 // Each link opens its address once, with a click sound; the more-games link and the notification
 // toggle make none.
+// A click on the dimmed area around the card closes the panel; one on the card, between its
+// buttons, does not.
+TEST_F(SettingsTest, AClickOutsideTheCardClosesThePanel) {
+    Start();
+    OpenSettings();
+    auto click = [this](engine::Vector2 at) {
+        using Type = engine::InputEvent::Type;
+        session->GetEngine().InjectInput({Type::PointerDown, at, {}, {}});
+        session->GetEngine().InjectInput({Type::PointerUp, at, {}, {}});
+        session->Step();
+    };
+    const engine::Vector2 screen = backend.ScreenSize();
+    click(screen * 0.5f);
+    EXPECT_TRUE(Role("settingsPanel")->ActiveInHierarchy()) << "a click on the card";
+    click({screen.x * 0.5f, screen.y * 0.03f});
+    EXPECT_FALSE(Role("settingsPanel")->ActiveInHierarchy()) << "a click below the card";
+}
+
 TEST_F(SettingsTest, LinksOpenTheirAddresses) {
     struct Case {
         const char* button;

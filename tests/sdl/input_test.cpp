@@ -75,15 +75,26 @@ TEST_F(InputTest, MouseDragIsInDrawablePixelsWithYUp) {
     auto next = Feed(
         {MouseMotion(130, 870), MouseButton(SDL_MOUSEBUTTONUP, 130, 870), MouseMotion(200, 200)});
     out.insert(out.end(), next.begin(), next.end());
-    ASSERT_EQ(out.size(), 4u);  // motion without a button held is no drag
-    EXPECT_EQ(out[0].type, Type::PointerDown);
-    EXPECT_EQ(out[0].position, (engine::Vector2{200, 120}));
-    EXPECT_EQ(out[1].type, Type::PointerMove);
-    EXPECT_EQ(out[1].position, (engine::Vector2{220, 160}));
-    EXPECT_EQ(out[1].delta, (engine::Vector2{20, 40}));  // moved up the screen: +y
-    EXPECT_EQ(out[2].delta, (engine::Vector2{40, 20}));
-    EXPECT_EQ(out[3].type, Type::PointerUp);
-    EXPECT_EQ(out[3].position, (engine::Vector2{260, 180}));
+    // Motion without a button held is no drag but a hover, at the mouse's latest position.
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0].type, Type::PointerHover);
+    EXPECT_EQ(out[0].position, (engine::Vector2{20, 1900}));
+    EXPECT_EQ(out[1].type, Type::PointerDown);
+    EXPECT_EQ(out[1].position, (engine::Vector2{200, 120}));
+    EXPECT_EQ(out[2].type, Type::PointerMove);
+    EXPECT_EQ(out[2].position, (engine::Vector2{220, 160}));
+    EXPECT_EQ(out[2].delta, (engine::Vector2{20, 40}));  // moved up the screen: +y
+    EXPECT_EQ(out[3].delta, (engine::Vector2{40, 20}));
+    EXPECT_EQ(out[4].type, Type::PointerUp);
+    EXPECT_EQ(out[4].position, (engine::Vector2{260, 180}));
+    EXPECT_EQ(out[5].type, Type::PointerHover);
+    EXPECT_EQ(out[5].position, (engine::Vector2{400, 1520}));
+
+    // Leaving the window hovers nowhere on the screen.
+    auto left = Feed({MouseMotion(5, 5), Window(SDL_WINDOWEVENT_LEAVE)});
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].type, Type::PointerHover);
+    EXPECT_LT(left[0].position.x, 0);
 }
 
 // A frame's motion reaches the game as one move with the summed delta: many small OS events add
@@ -146,12 +157,14 @@ TEST_F(InputTest, TouchCountsOnceAndOnlyTheFirstFinger) {
 TEST_F(InputTest, OtherMouseButtonsAndLostFocus) {
     auto out =
         Feed({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT), MouseMotion(20, 20)});
-    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, Type::PointerHover) << "a right-button drag only moves the mouse";
     out = Feed({MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), Window(SDL_WINDOWEVENT_FOCUS_LOST),
                 MouseMotion(20, 20)});
-    ASSERT_EQ(out.size(), 3u);
+    ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[1].type, Type::PointerUp);  // a drag cut short still ends
     EXPECT_EQ(out[2].type, Type::Pause);
+    EXPECT_EQ(out[3].type, Type::PointerHover);  // then the mouse only moves
 }
 
 // The game is away while minimised, hidden or unfocused: one pause when the first of these

@@ -90,6 +90,13 @@ void InputTranslator::Pointer(InputEvent::Type type, Vector2 position,
 }
 
 void InputTranslator::EndFrame(std::vector<InputEvent>& out) {
+    if (hoverMoved_) {
+        hoverMoved_ = false;
+        InputEvent e;
+        e.type = InputEvent::Type::PointerHover;
+        e.position = hoverAt_;
+        out.push_back(e);
+    }
     if (!moved_) return;
     moved_ = false;
     InputEvent e;
@@ -146,6 +153,10 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
         } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
                    event.window.event == SDL_WINDOWEVENT_SHOWN) {
             SetAway(minimised_, false, out);
+        } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            // Off the screen: over no button.
+            hoverMoved_ = true;
+            hoverAt_ = {-1, -1};
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             SetAway(unfocused_, false, out);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -167,12 +178,18 @@ InputTranslator::Action InputTranslator::Translate(const SDL_Event& event,
                 FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
                 out);
         return Action::None;
-    case SDL_MOUSEMOTION:
-        if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return Action::None;
-        Pointer(InputEvent::Type::PointerMove,
-                FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
-                out);
+    case SDL_MOUSEMOTION: {
+        if (event.motion.which == SDL_TOUCH_MOUSEID) return Action::None;
+        Vector2 at =
+            FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        if (mouseDown_) {
+            Pointer(InputEvent::Type::PointerMove, at, out);
+        } else {
+            hoverMoved_ = true;
+            hoverAt_ = at;
+        }
         return Action::None;
+    }
     case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
             !mouseDown_) {

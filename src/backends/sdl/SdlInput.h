@@ -12,7 +12,8 @@ namespace backends {
 // Turns SDL events into engine input: pointer positions in drawable pixels with y up, one
 // pointer at a time (mouse or first finger), keys and controller buttons as engine keys. A
 // pointer's motion within one frame is handed over as one move with the summed delta, so a drag
-// reads the same whether the device reports it in many small steps or a few large ones.
+// reads the same whether the device reports it in many small steps or a few large ones; so does
+// a mouse's motion with no button held, as one hover at its latest position.
 class InputTranslator {
 public:
     enum class Action { None, ToggleFullscreen, OpenController, CloseController };
@@ -47,6 +48,9 @@ private:
     // Motion not handed over yet: from where the last move (or press) left the pointer.
     bool moved_ = false;
     engine::Vector2 movedFrom_;
+    // The mouse's latest position with no button held, not handed over yet.
+    bool hoverMoved_ = false;
+    engine::Vector2 hoverAt_;
     // Per controller and stick axis: the direction it is held in (-1, 0, 1).
     std::map<std::pair<SDL_JoystickID, int>, int> stick_;
 };

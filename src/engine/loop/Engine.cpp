@@ -51,6 +51,7 @@ void Engine::DispatchInput() {
         case InputEvent::Type::PointerDown: events_.PointerDown(e.position, screen); break;
         case InputEvent::Type::PointerMove: events_.PointerMove(e.position, e.delta); break;
         case InputEvent::Type::PointerUp: events_.PointerUp(e.position, screen); break;
+        case InputEvent::Type::PointerHover: events_.PointerHover(e.position); break;
         case InputEvent::Type::KeyDown: Input::Press(e.key); break;
         case InputEvent::Type::Quit: quit_ = true; break;
         case InputEvent::Type::Pause: SetPaused(true); break;
@@ -80,6 +81,7 @@ void Engine::Step() {
     scene_.RunRoutines();
     AudioSource::ReportStarted();
     scene_.FlushDestroyed();
+    events_.UpdateLooks(backend_.ScreenSize());
     const Frame& frame = backend_.DrawsFrames()
                              ? frames_.Build(scene_, backend_.ScreenSize(), backend_.Text())
                              : emptyFrame_;

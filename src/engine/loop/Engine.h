@@ -43,6 +43,8 @@ public:
     bool QuitRequested() const { return quit_; }
     // Between a Pause input and the next Resume.
     bool Paused() const { return paused_; }
+    // Whether the mouse is over a button that can be clicked, as of the last frame.
+    bool OverButton() const { return events_.OverButton(); }
 
 private:
     void DispatchInput();

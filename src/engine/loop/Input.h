@@ -40,8 +40,18 @@ Key DirectionKeyAlong(Vector2 delta);
 
 // One input event, in screen pixels with y up.
 struct InputEvent {
-    // Pause and Resume: the application was hidden (minimised) or shown again.
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, Quit, Pause, Resume };
+    // PointerHover: a mouse moved with no button held (position off the screen when it left
+    // the window). Pause and Resume: the application was hidden (minimised) or shown again.
+    enum class Type {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        PointerHover,
+        KeyDown,
+        Quit,
+        Pause,
+        Resume
+    };
     Type type = Type::PointerMove;
     Vector2 position;
     Vector2 delta;

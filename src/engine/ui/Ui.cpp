@@ -14,9 +14,23 @@ bool TakesPointerEvents(const GameObject& object) {
         return true;
     if (object.GetComponent<Button>()) return true;
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-        if (dynamic_cast<DragHandler*>(object.GetComponentAt(i))) return true;
+        Component* c = object.GetComponentAt(i);
+        if (dynamic_cast<DragHandler*>(c) || dynamic_cast<ClickHandler*>(c)) return true;
     }
     return false;
+}
+
+// The button of an element, where it can be clicked now.
+Button* ClickableButton(GameObject* element) {
+    Button* button = element ? element->GetComponent<Button>() : nullptr;
+    return button && button->interactable && button->IsActiveAndEnabled() ? button : nullptr;
+}
+
+// Moves a look from one button to another, clearing it on the first.
+void MoveLook(Ref<Button>& holder, Button* next, bool Button::*flag) {
+    if (Button* previous = holder.Get(); previous && previous != next) previous->*flag = false;
+    holder = next;
+    if (next) next->*flag = true;
 }
 
 // Depth-first, in drawing order; the last element that contains the point is on top.
@@ -94,9 +108,11 @@ GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
 
 void EventSystem::PointerDown(Vector2 position, Vector2 screen) {
     pressed_ = ElementAt(position, screen);
+    pressAt_ = position;
 }
 
 void EventSystem::PointerMove(Vector2 position, Vector2 delta) {
+    pressAt_ = position;
     GameObject* target = pressed_.Get();
     if (!target || !target->ActiveInHierarchy()) return;
     for (std::size_t i = 0; i < target->ComponentCount(); ++i) {
@@ -110,9 +126,37 @@ void EventSystem::PointerMove(Vector2 position, Vector2 delta) {
 void EventSystem::PointerUp(Vector2 position, Vector2 screen) {
     GameObject* target = pressed_.Get();
     pressed_.Reset();
+    // A mouse stays where it let go.
+    if (hovering_) hoverAt_ = position;
     if (!target || ElementAt(position, screen) != target) return;
-    if (auto* button = target->GetComponent<Button>(); button && button->IsActiveAndEnabled())
-        button->Click();
+    if (auto* button = target->GetComponent<Button>()) {
+        if (button->IsActiveAndEnabled()) button->Click();
+        return;
+    }
+    for (std::size_t i = 0; i < target->ComponentCount(); ++i) {
+        Component* c = target->GetComponentAt(i);
+        if (auto* handler = dynamic_cast<ClickHandler*>(c); handler && c->IsActiveAndEnabled()) {
+            handler->OnPointerClick();
+            return;
+        }
+    }
+}
+
+void EventSystem::PointerHover(Vector2 position) {
+    hovering_ = true;
+    hoverAt_ = position;
+}
+
+void EventSystem::UpdateLooks(Vector2 screen) {
+    GameObject* pressed = pressed_.Get();
+    // Held: the press is still over the element it started on.
+    Button* held =
+        pressed && ElementAt(pressAt_, screen) == pressed ? ClickableButton(pressed) : nullptr;
+    // While something is pressed, other buttons do not light up under the pointer.
+    Button* hovered =
+        hovering_ && !pressed ? ClickableButton(ElementAt(hoverAt_, screen)) : nullptr;
+    MoveLook(held_, held, &Button::held_);
+    MoveLook(hovered_, hovered, &Button::hovered_);
 }
 
 }  // namespace engine

@@ -65,12 +65,20 @@ public:
     std::size_t ListenerCount() const { return listeners_.size(); }
     // What a click does: every listener in order. A listener added meanwhile waits for the next.
     void Click();
-    // True for a short while after a click, for the pressed look.
+    // True for a short while after a click.
     bool RecentlyPressed() const;
+    // The pressed look: held down under the pointer, or recently pressed.
+    bool LooksPressed() const { return held_ || RecentlyPressed(); }
+    // The hover look: the mouse is over it and no other element is held.
+    bool Hovered() const { return hovered_; }
 
 private:
+    friend class EventSystem;
+
     std::vector<std::function<void()>> listeners_;
     double pressedAt_ = -1;
+    bool held_ = false;
+    bool hovered_ = false;
 };
 
 // One drag event: the pointer's screen position and its movement since the previous event, in
@@ -87,19 +95,39 @@ public:
     virtual void OnDrag(const PointerEvent& event) = 0;
 };
 
+// Implemented by components of an element that is not a button but reacts when clicked (a
+// press and a release over it).
+class ClickHandler {
+public:
+    virtual ~ClickHandler() = default;
+    virtual void OnPointerClick() = 0;
+};
+
 // Routes pointer input to UI elements: a press picks the topmost active element under the
-// pointer that takes events; drags go to its drag handler; a release over the pressed button
-// clicks it.
+// pointer that takes events; drags go to its drag handler; a release over the pressed element
+// clicks its button or click handler. It also keeps the buttons' hover and held looks.
 class EventSystem {
 public:
     void PointerDown(Vector2 position, Vector2 screen);
     void PointerMove(Vector2 position, Vector2 delta);
     void PointerUp(Vector2 position, Vector2 screen);
+    void PointerHover(Vector2 position);
+    // Once a frame, after the updates: which button the mouse is over and which is held down
+    // under the pointer, as the interface now stands.
+    void UpdateLooks(Vector2 screen);
+    // Whether the mouse is over a button that can be clicked (for the pointing-hand cursor).
+    bool OverButton() const { return hovered_.Get() != nullptr; }
     // The topmost element under the point, or nullptr.
     static GameObject* ElementAt(Vector2 position, Vector2 screen);
 
 private:
     Ref<GameObject> pressed_;
+    Vector2 pressAt_;
+    // Where the mouse is; none before it moves (touch screens never hover).
+    bool hovering_ = false;
+    Vector2 hoverAt_;
+    Ref<Button> hovered_;
+    Ref<Button> held_;
 };
 
 }  // namespace engine
