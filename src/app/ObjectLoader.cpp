@@ -111,6 +111,7 @@ engine::ImageConfig LoadImage(const ContentReader& i) {
     c.color = i.Color("color", c.color);
     c.sprite = i.String("sprite", c.sprite);
     c.cornerRadius = i.Float("radius", c.cornerRadius, {0, kMaxCanvasUnits});
+    c.outline = i.Float("outline", c.outline, {0, kMaxCanvasUnits});
     c.raycastTarget = i.Bool("raycast", c.raycastTarget);
     return c;
 }

@@ -128,6 +128,34 @@ TEST_F(UiCollectorTest, PressedButtonsShrinkAndDarkenWithTheirContent) {
     }
 }
 
+// The mouse over a button lightens it and what is on it, at its size; a press held on it shrinks
+// it as a click does. A ring keeps only its edge, in pixels.
+TEST_F(UiCollectorTest, HoveredButtonsLightenHeldOnesShrinkAndRingsKeepTheirEdge) {
+    auto* image = Picture(canvas, {0, 0}, {400, 200}, {0.5f, 0.5f, 0.5f, 1});
+    image->GetGameObject().AddComponent<engine::Button>();
+    auto* ring = Picture(&image->GetGameObject(), {-10, -10}, {410, 210}, {0, 0, 1, 1});
+    ring->outline = 8;
+    ring->raycastTarget = false;
+    auto idle = Collect();
+    engine::EventSystem events;
+    events.PointerHover({100, 50});
+    events.UpdateLooks({540, 960});
+    auto hovered = Collect();
+    ASSERT_EQ(idle.size(), 3u);  // shadow, button, ring
+    ASSERT_EQ(hovered.size(), 3u);
+    EXPECT_GT(hovered[1].color[0], idle[1].color[0]);
+    EXPECT_LT(hovered[1].color[0], 1);
+    EXPECT_FLOAT_EQ(hovered[1].rect.width, idle[1].rect.width);
+    EXPECT_FLOAT_EQ(idle[2].outline, 4);
+    EXPECT_FLOAT_EQ(idle[1].outline, 0);
+
+    events.PointerDown({100, 50}, {540, 960});
+    events.UpdateLooks({540, 960});
+    auto held = Collect();
+    EXPECT_LT(held[1].rect.width, idle[1].rect.width);
+    EXPECT_LT(held[1].color[0], idle[1].color[0]);
+}
+
 TEST_F(UiCollectorTest, LabelsBecomeTextRunsInTheirRectangles) {
     GameObject* row = Element(canvas, {100, 100}, {1000, 300});
     row->GetTransform().localScale = {2, 2, 1};

@@ -20,6 +20,7 @@ void BuildUiQuads(const engine::Frame& frame, TextImages& text, std::vector<UiQu
         case engine::UiItemKind::Shape:
             q.radius = item.radius;
             q.softness = item.softness;
+            q.outline = item.outline;
             break;
         case engine::UiItemKind::Icon:
             q.kind = UiQuadKind::Icon;

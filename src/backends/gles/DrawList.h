@@ -32,6 +32,7 @@ struct UiQuad {
     std::array<float, 4> color{1, 1, 1, 1};
     float radius = 0;    // Shape: corner radius in pixels
     float softness = 0;  // Shape: edge blur in pixels (drop shadows)
+    float outline = 0;   // Shape: pixels of the edge drawn; 0 fills it
     UiQuadKind kind = UiQuadKind::Shape;
     int iconSlot = 0;           // Icon: slot in the icon atlas, see IconSlot
     TextImage* text = nullptr;  // Text

@@ -671,8 +671,8 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
                   (y + static_cast<float>(q.text->height)) / atlas};
         }
         scratch_.push_back({q.x, q.y, q.width, q.height, q.color[0], q.color[1], q.color[2],
-                            q.color[3], q.radius, q.softness, static_cast<float>(q.kind), 0, uv[0],
-                            uv[1], uv[2], uv[3]});
+                            q.color[3], q.radius, q.softness, static_cast<float>(q.kind), q.outline,
+                            uv[0], uv[1], uv[2], uv[3]});
     }
     frameUniforms_.screen = {static_cast<float>(viewWidth_), static_cast<float>(viewHeight_)};
     Upload(uiQuads_, scratch_.data(), scratch_.size());

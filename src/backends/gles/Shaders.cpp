@@ -9,7 +9,7 @@ namespace {
 //   meshes:    i0-i2 world matrix rows, i3 colour, i4 second colour, i5 extras (skin layer, open
 //              wall sides)
 //   particles: i0 centre + softness, i1 half-axis x + roundness, i2 half-axis y, i3 colour
-//   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, -), i3 uv rectangle
+//   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, outline), i3 uv rectangle
 
 // Shared by both stages, after the version line and the built-in choices: MODE fixes what the
 // program draws (otherwise the uMode uniform says), SHAPE_KIND whether its particles and UI
@@ -154,7 +154,8 @@ out vec4 fragColor;
 void main() {
     if (uMode >= 4) {
         // Particles and UI. Kind 0: a rounded box (radius vFlat.x, blur vFlat.y) in the local
-        // units of vLocal; 1: an icon's distance field; 2: text coverage.
+        // units of vLocal, only its edge vFlat.w wide when that is set; 1: an icon's distance
+        // field; 2: text coverage.
         float a;
         if (IS_SHAPE(vFlat.z)) {
             vec2 halfSize = vColor2.xy;
@@ -163,6 +164,7 @@ void main() {
             float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
             float aa = max(fwidth(d), 1e-4);
             a = vFlat.y > 0.0 ? 1.0 - smoothstep(-vFlat.y, vFlat.y, d) : clamp(0.5 - d / aa, 0.0, 1.0);
+            if (vFlat.w > 0.0) a *= clamp(0.5 + (d + vFlat.w) / aa, 0.0, 1.0);
         } else {
             float v = texture(uAtlas, vUv).r;
             float w = max(fwidth(v) * 0.7, 1e-3);

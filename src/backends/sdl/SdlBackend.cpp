@@ -47,6 +47,9 @@ struct SdlBackend::Impl {
     bool presentedOnce = false;
     bool drewFrame = false;
     bool away = false;
+    // The pointing hand over buttons; made the first time it shows.
+    SDL_Cursor* handCursor = nullptr;
+    bool handShown = false;
 
     // Pacing.
     std::uint64_t counterHz = 1;
@@ -65,7 +68,16 @@ struct SdlBackend::Impl {
         renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        if (handCursor) SDL_FreeCursor(handCursor);
         SDL_Quit();
+    }
+
+    void ShowHand(bool hand) {
+        if (hand == handShown) return;
+        if (hand && !handCursor) handCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        if (hand && !handCursor) return;
+        handShown = hand;
+        SDL_SetCursor(hand ? handCursor : SDL_GetDefaultCursor());
     }
 
     void UpdateSizes() {
@@ -327,6 +339,7 @@ void SdlBackend::Render(const engine::Frame& frame) {
     s.lastSize = frame.screen;
     s.text->EndFrame();
     s.drewFrame = true;
+    s.ShowHand(frame.handCursor);
 }
 
 void SdlBackend::Present(const engine::Frame& frame) {

@@ -105,6 +105,7 @@ struct UiItem {
     std::array<float, 4> color{1, 1, 1, 1};
     float radius = 0;    // Shape: corner radius in pixels
     float softness = 0;  // Shape: edge blur in pixels (drop shadows)
+    float outline = 0;   // Shape: pixels of the edge drawn, a ring; 0 fills it
     IconSprite icon;     // Icon
     TextRun text;        // Text
 };
@@ -130,6 +131,8 @@ struct Frame {
     // nothing before it, the 3D view included, needs drawing.
     std::optional<std::size_t> coveringItem;
     std::vector<Voice> voices;
+    // The mouse is over a button that can be clicked: the pointer shows a pointing hand.
+    bool handCursor = false;
 };
 
 }  // namespace engine

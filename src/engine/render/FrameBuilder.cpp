@@ -5,8 +5,10 @@
 
 namespace engine {
 
-const Frame& FrameBuilder::Build(Scene& scene, Vector2 screen, TextMeasurer& text) {
+const Frame& FrameBuilder::Build(Scene& scene, Vector2 screen, TextMeasurer& text,
+                                 bool handCursor) {
     frame_.screen = screen;
+    frame_.handCursor = handCursor;
     CollectView(scene, screen, frame_);
     ui_.Collect(scene, screen, text, frame_.ui);
     frame_.coveringItem = CoveringItem(frame_.ui, screen);

@@ -13,7 +13,8 @@ class Scene;
 // calls, so what only changes when the board does (the floor shade) is not rebuilt each time.
 class FrameBuilder {
 public:
-    const Frame& Build(Scene& scene, Vector2 screen, TextMeasurer& text);
+    // handCursor: the mouse is over a button that can be clicked.
+    const Frame& Build(Scene& scene, Vector2 screen, TextMeasurer& text, bool handCursor = false);
     const Frame& Last() const { return frame_; }
 
 private:

@@ -12,6 +12,8 @@ namespace {
 
 constexpr float kPressedScale = 0.94f;
 constexpr float kPressedDarken = 0.85f;
+// The hover look: the button and what is on it move this far towards white.
+constexpr float kHoverLighten = 0.14f;
 constexpr float kMinAlpha = 1.0f / 512;
 
 }  // namespace
@@ -38,7 +40,7 @@ void UiCollector::Collect(Scene& scene, Vector2 screen, TextMeasurer& text,
         if (!canvas || !canvas->enabled) continue;
         float scale = canvas->Scale(screen);
         if (scale <= 0) continue;
-        Walk(*object, screen, {scale, 1, 1, 1, false, 0, 0, 1, 1}, out);
+        Walk(*object, screen, {scale, 1, 1, 1, false, 0, 0, 1, 1, 0}, out);
     }
     layouts_.Sweep();
     text_ = nullptr;
@@ -71,7 +73,7 @@ void UiCollector::Walk(GameObject& object, Vector2 screen, Context c, std::vecto
         h *= c.pressFactor;
     }
     auto* button = object.GetComponent<Button>();
-    if (hasRect && button && button->enabled && button->RecentlyPressed()) {
+    if (hasRect && button && button->enabled && button->LooksPressed()) {
         // The pressed look: the button and everything on it shrink about its centre and darken.
         float cx = x + w * 0.5f, cy = y + h * 0.5f;
         c.pressed = true;
@@ -83,10 +85,13 @@ void UiCollector::Walk(GameObject& object, Vector2 screen, Context c, std::vecto
         w *= kPressedScale;
         h *= kPressedScale;
         c.darken *= kPressedDarken;
+    } else if (hasRect && button && button->enabled && button->Hovered()) {
+        c.lighten = kHoverLighten;
     }
     float uniformScale = std::min(std::fabs(c.scaleX), std::fabs(c.scaleY)) * c.pressFactor;
     auto tint = [&c](Color color) {
-        return std::array<float, 4>{color.r * c.darken, color.g * c.darken, color.b * c.darken,
+        auto shade = [&c](float v) { return v * c.darken + (1 - v * c.darken) * c.lighten; };
+        return std::array<float, 4>{shade(color.r), shade(color.g), shade(color.b),
                                     std::clamp(color.a, 0.0f, 1.0f) * c.alpha};
     };
 
@@ -117,6 +122,7 @@ void UiCollector::Walk(GameObject& object, Vector2 screen, Context c, std::vecto
             UiItem q;
             q.rect = {x, y, w, h};
             q.radius = radius;
+            q.outline = std::max(0.0f, image->outline) * c.canvasScale * uniformScale;
             q.color = color;
             out.push_back(q);
         }

@@ -19,8 +19,8 @@ std::optional<std::size_t> CoveringItem(const std::vector<UiItem>& items, Vector
 
 // Turns every active Canvas tree of the scene into UI items in drawing order: roots in hierarchy
 // order, each depth-first, an object's image before its label, UiGroup opacity multiplied down,
-// a recently pressed button and what is on it shrunk and darkened, each label's text laid out
-// in its rectangle with the backend's measurer.
+// a button that looks pressed and what is on it shrunk and darkened, a hovered one lightened,
+// each label's text laid out in its rectangle with the backend's measurer.
 class UiCollector {
 public:
     void Collect(Scene& scene, Vector2 screen, TextMeasurer& text, std::vector<UiItem>& out);
@@ -33,6 +33,7 @@ private:
         bool pressed;
         float pressX, pressY, pressFactor;
         float darken;
+        float lighten;  // towards white, after darkening
     };
     void Walk(GameObject& object, Vector2 screen, Context context, std::vector<UiItem>& out);
 

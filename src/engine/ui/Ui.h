@@ -40,6 +40,7 @@ struct ImageConfig {
     Color color = Color::White();
     std::string sprite;         // a picture name the backend knows; empty for a plain shape
     float cornerRadius = 0;     // canvas units
+    float outline = 0;          // canvas units: only a band this wide inside the edge (a ring)
     bool raycastTarget = true;  // takes pointer events
 };
 
