@@ -82,10 +82,10 @@ void Engine::Step() {
     AudioSource::ReportStarted();
     scene_.FlushDestroyed();
     events_.UpdateLooks(backend_.ScreenSize());
-    const Frame& frame = backend_.DrawsFrames()
-                             ? frames_.Build(scene_, backend_.ScreenSize(), backend_.Text(),
-                                             events_.OverButton())
-                             : emptyFrame_;
+    const Frame& frame =
+        backend_.DrawsFrames()
+            ? frames_.Build(scene_, backend_.ScreenSize(), backend_.Text(), events_.OverButton())
+            : emptyFrame_;
     backend_.Render(frame);
     backend_.Present(frame);
 }
