@@ -148,19 +148,22 @@ game_window() {
     echo "$id"
 }
 
-# x_drag WINDOW DX DY: a real mouse drag through the X server from the window's middle, in steps
-# of more than 10 px each (the game reads a swipe from a single motion that long).
+# x_drag WINDOW DX DY: a real mouse drag through the X server from the window's middle, made of
+# many small moves of a few pixels each, as a mouse or touchpad sends them: none alone is a
+# swipe, the moves of one frame together are.
 x_drag() {
-    local win=$1 dx=$2 dy=$3 x y step steps=6
+    local win=$1 dx=$2 dy=$3 x y step steps=30 moves=()
     read -r x y < <(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p') ||
         fail "xdotool cannot read the geometry of window $win"
     x=$((x / 2))
     y=$((y / 2))
     xdotool mousemove --window "$win" "$x" "$y" mousedown 1
+    sleep 0.03
     for step in $(seq 1 $steps); do
-        sleep 0.03
-        xdotool mousemove --window "$win" $((x + dx * step / steps)) $((y + dy * step / steps))
+        moves+=(mousemove --window "$win" $((x + dx * step / steps)) $((y + dy * step / steps)))
     done
+    # One xdotool run sends them all within a frame or two.
+    xdotool "${moves[@]}"
     sleep 0.03
     xdotool mouseup 1
 }

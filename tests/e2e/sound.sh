@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sound reaches the mixer: SDL's disk driver writes the mixed output to a file. The background
-# music plays from the start; muting music and sound in the settings silences the output.
+# music plays from the start; turning Music off silences the loop (nothing else plays then), and
+# Sound off keeps the output silent.
 source "$(dirname "$0")/common.sh"
 start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
@@ -14,16 +15,25 @@ wait 1.5
 press settingsButton
 wait 0.5
 press musicButton
-wait 0.5
+wait 4
 press soundButton
 EOF
 )
 start_game sound --verbose --seed 3 --data-dir "$WORK/data" --script "$script"
 wait_trace '"event":"sound","name":"background","muted":false,"loop":true' 60
-wait_trace '"event":"save","key":"Sound","value":0' 60
-grep -qF '"event":"save","key":"Music","value":0' "$RUN.trace" || fail "the music button did not turn the music off"
+wait_trace '"event":"save","key":"Music","value":0' 60
 [ -f "$WORK/audio.raw" ] || fail "SDL's disk audio driver wrote no file: $(grep audio "$RUN.err" || true)"
-muted_at=$(stat -c %s "$WORK/audio.raw")
+# Output mixed before the toggle may still be on its way to the file.
+sleep 0.5
+music_off_at=$(stat -c %s "$WORK/audio.raw")
+wait_trace '"event":"save","key":"Sound","value":0' 60
+sound_off_at=$(stat -c %s "$WORK/audio.raw")
+[ "$sound_off_at" -ge $((music_off_at + 200000)) ] ||
+    fail "only $((sound_off_at - music_off_at)) bytes of audio between Music off and Sound off"
+music_loud=$(tail -c +"$((music_off_at + 1))" "$WORK/audio.raw" | head -c $((sound_off_at - music_off_at)) |
+    tr -d '\000' | wc -c)
+[ "$music_loud" -eq 0 ] || fail "$music_loud bytes are non-zero with Music off and Sound on"
+muted_at=$music_off_at
 # Let well over a mixer buffer's worth of muted output reach the file.
 tries=0
 until [ "$(stat -c %s "$WORK/audio.raw")" -ge $((muted_at + 400000)) ]; do
