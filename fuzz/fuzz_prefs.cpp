@@ -1,5 +1,5 @@
 // The save store: any bytes as save.db either open (damaged files set aside) or fail with a
-// reason, and an opened store reads and writes.
+// reason, and what an opened store writes is there, untroubled, at the next start.
 #include <unistd.h>
 
 #include <cstddef>
@@ -43,5 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t next = level == INT32_MAX ? 1 : level + 1;
     prefs->SetInt("Level", next);
     prefs->SetText("Name", "fuzz");
+    prefs.reset();
+
+    // Whatever the file held, the next start finds what was written, and says nothing.
+    engine::Log::Clear();
+    prefs = engine::SqlitePrefs::Open(dir, &error);
+    if (!prefs || !engine::Log::Errors().empty() || prefs->GetInt("Level") != next ||
+        prefs->GetText("Name") != "fuzz")
+        __builtin_trap();
     return 0;
 }
