@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <span>
 
 #include "backends/gles/Meshes.h"
 #include "backends/gles/Shaders.h"
+#include "engine/services/Log.h"
 
 namespace backends {
 namespace {
@@ -313,15 +313,12 @@ bool GlRenderer::FinishProgram(Program& program) {
     glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
     if (!linked) {
         if (&program == &general_) {
-            std::fprintf(
-                stderr,
-                "rollpaint: the shaders did not build; nothing but the background is drawn: %s\n",
-                ProgramLog(program.id).c_str());
+            engine::Log::Error("the shaders did not build; nothing but the background is drawn: " +
+                               ProgramLog(program.id));
         } else {
-            std::fprintf(stderr,
-                         "rollpaint: a draw-kind shader did not build; the general one draws its"
-                         " part: %s\n",
-                         ProgramLog(program.id).c_str());
+            engine::Log::Error(
+                "a draw-kind shader did not build; the general one draws its part: " +
+                ProgramLog(program.id));
         }
         glDeleteProgram(program.id);
         program.id = 0;

@@ -5,7 +5,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "engine/services/Log.h"
 
 namespace backends {
 namespace {
@@ -105,7 +107,7 @@ bool TextCache::FindFonts() {
     looked_ = true;
     fonts_ = opening_.valid() ? opening_.get() : OpenFonts();
     if (!fonts_.problem.empty()) {
-        std::fprintf(stderr, "rollpaint: %s; text is not drawn\n", fonts_.problem.c_str());
+        engine::Log::Error(fonts_.problem + "; text is not drawn");
         return false;
     }
     return true;
@@ -115,8 +117,8 @@ _TTF_Font* TextCache::FontFor(int pixelSize, bool bold) {
     OpenFace& face = fonts_.faces[bold ? 1 : 0];
     if (face.pixelSize != pixelSize) {
         if (TTF_SetFontSize(face.font, pixelSize) != 0) {
-            std::fprintf(stderr, "rollpaint: cannot size the font to %d px (%s)\n", pixelSize,
-                         TTF_GetError());
+            engine::Log::Error("cannot size the font to " + std::to_string(pixelSize) + " px (" +
+                               TTF_GetError() + ")");
             return nullptr;
         }
         face.pixelSize = pixelSize;
