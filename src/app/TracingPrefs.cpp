@@ -1,6 +1,4 @@
-#include "app/Tracing.h"
-
-#include <string>
+#include "app/TracingPrefs.h"
 
 #include "engine/services/Trace.h"
 
@@ -25,21 +23,6 @@ void TracingPrefs::RetryPendingWrites() {
     if (!inner_.HasPendingWrites()) return;
     inner_.RetryPendingWrites();
     if (!inner_.HasPendingWrites()) engine::Trace::Emit("save_flushed");
-}
-
-void TracingDevice::OpenUrl(std::string_view url) {
-    engine::Trace::Emit("url", {{"url", url}});
-    inner_.OpenUrl(url);
-}
-
-void TracingDevice::Quit() {
-    engine::Trace::Emit("quit");
-    inner_.Quit();
-}
-
-void TracingAnalytics::ProgressionEvent(engine::ProgressionStatus status, std::string_view name) {
-    engine::Trace::Emit("analytics", {{"status", static_cast<int>(status)}, {"name", name}});
-    inner_.ProgressionEvent(status, name);
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "engine/services/Analytics.h"
-#include "engine/services/Device.h"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "engine/services/Prefs.h"
 
 namespace app {
@@ -29,36 +32,6 @@ private:
     std::string_view Outcome() { return inner_.HasPendingWrites() ? "save_pending" : "save"; }
 
     engine::Prefs& inner_;
-};
-
-// The device, reporting opened URLs and quit requests.
-class TracingDevice final : public engine::Device {
-public:
-    explicit TracingDevice(engine::Device& inner) : inner_(inner) {}
-    int RandomRange(int minInclusive, int maxExclusive) override {
-        return inner_.RandomRange(minInclusive, maxExclusive);
-    }
-    void SetScreenAlwaysOn(bool on) override { inner_.SetScreenAlwaysOn(on); }
-    void SetTargetFrameRate(int fps) override { inner_.SetTargetFrameRate(fps); }
-    std::string SystemLanguage() override { return inner_.SystemLanguage(); }
-    void OpenUrl(std::string_view url) override;
-    void Quit() override;
-    engine::LocalDateTime LocalNow() override { return inner_.LocalNow(); }
-    engine::Culture CurrentCulture() override { return inner_.CurrentCulture(); }
-
-private:
-    engine::Device& inner_;
-};
-
-// Analytics, reporting every progression event.
-class TracingAnalytics final : public engine::Analytics {
-public:
-    explicit TracingAnalytics(engine::Analytics& inner) : inner_(inner) {}
-    void Initialize() override { inner_.Initialize(); }
-    void ProgressionEvent(engine::ProgressionStatus status, std::string_view name) override;
-
-private:
-    engine::Analytics& inner_;
 };
 
 }  // namespace app
