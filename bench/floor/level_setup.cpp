@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/Script.h"
 #include "game/level/LevelGrids.h"
+#include "game/level/solver/Moves.h"
 #include "game/level/solver/Solver.h"
 #include "platform/desktop/SqlitePrefs.h"
 
@@ -21,16 +23,6 @@ constexpr double kMoveMargin = 0.25;
 // The Play press comes once the first frames are up; swipes are taken 0.8 s after it.
 constexpr double kBeforePlay = 0.5;
 constexpr double kAfterPlay = 1.0;
-
-const char* SwipeName(game::levels::Dir d) {
-    switch (d) {
-    case game::levels::Dir::Right: return "right";
-    case game::levels::Dir::Left: return "left";
-    case game::levels::Dir::Up: return "up";
-    case game::levels::Dir::Down: return "down";
-    }
-    return "right";
-}
 
 }  // namespace
 
@@ -96,7 +88,8 @@ int main(int argc, char** argv) {
             ++cells;
         }
         double seconds = cells / kCellsPerSecond + kMoveMargin;
-        script << "swipe " << SwipeName(d) << "\nwait " << seconds << "\n";
+        script << "swipe " << app::SwipeWord(game::levels::KeyFor(d)) << "\nwait " << seconds
+               << "\n";
         t += seconds;
     }
     if (!script.flush()) {

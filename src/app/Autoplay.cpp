@@ -4,10 +4,10 @@
 
 #include "app/Script.h"
 #include "engine/core/GameObject.h"
-#include "engine/loop/Input.h"
 #include "engine/services/Trace.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelDB.h"
+#include "game/level/solver/Moves.h"
 #include "game/play/PlayerMove.h"
 #include "game/play/WinController.h"
 
@@ -16,20 +16,6 @@ namespace {
 
 // Pauses between actions, so the run looks like play and each screen settles before the next.
 constexpr double kSettleSeconds = 0.1;
-
-engine::Key KeyOf(game::levels::Dir d) {
-    switch (d) {
-    case game::levels::Dir::Right: return engine::Key::Right;
-    case game::levels::Dir::Left: return engine::Key::Left;
-    case game::levels::Dir::Up: return engine::Key::Up;
-    case game::levels::Dir::Down: return engine::Key::Down;
-    }
-    return engine::Key::Right;
-}
-
-engine::Vector2 SwipeOf(game::levels::Dir d) {
-    return engine::DirectionOf(KeyOf(d)).value_or(engine::Vector2{}) * kSwipePixels;
-}
 
 // Resident memory of this process in KiB, for the soak figures; 0 where /proc is not there.
 long ResidentKiB() {
@@ -101,7 +87,7 @@ void Autoplayer::Frame() {
     }
     const std::vector<game::levels::Dir>& moves = SolutionFor(level);
     if (nextMove_ < moves.size()) {
-        session_.Drag(SwipeOf(moves[nextMove_++]));
+        session_.Drag(game::levels::KeyFor(moves[nextMove_++]).way * kSwipePixels);
         if (nextMove_ == moves.size()) waitingForWin_ = true;
     }
 }

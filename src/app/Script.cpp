@@ -23,14 +23,18 @@ bool ParseNumber(const std::string& text, double& out) {
 // Swipes are written in lower case ("swipe right"), keys as named ("key Right").
 const engine::DirectionKey* DirectionNamed(const std::string& word, bool lowerCase) {
     for (const engine::DirectionKey& d : engine::DirectionKeys()) {
-        std::string name(d.name);
-        if (lowerCase) name[0] = static_cast<char>(std::tolower(name[0]));
-        if (word == name) return &d;
+        if (word == (lowerCase ? SwipeWord(d) : std::string(d.name))) return &d;
     }
     return nullptr;
 }
 
 }  // namespace
+
+std::string SwipeWord(const engine::DirectionKey& direction) {
+    std::string word(direction.name);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
 
 const std::vector<std::string>& PressableButtons() {
     static const std::vector<std::string> names = [] {

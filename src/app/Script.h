@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/loop/Input.h"
 #include "engine/math/Math.h"
 
 namespace app {
@@ -12,6 +13,9 @@ namespace app {
 // How far a script's swipe (and the autoplayer's) drags, in pixels: well past the 10-pixel
 // threshold.
 inline constexpr float kSwipePixels = 40;
+
+// The word a script's "swipe" takes for this direction: its key's name in lower case.
+std::string SwipeWord(const engine::DirectionKey& direction);
 
 // One line of an input script.
 struct ScriptCommand {

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameProcess.h"
+#include "app/Script.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/level/LevelGrids.h"
+#include "game/level/solver/Moves.h"
 #include "game/level/solver/Solver.h"
 
 namespace {
@@ -21,16 +23,6 @@ using apptest::GameRun;
 using apptest::ReadAll;
 using apptest::RunGame;
 using nlohmann::json;
-
-const char* SwipeWord(game::levels::Dir d) {
-    switch (d) {
-    case game::levels::Dir::Right: return "right";
-    case game::levels::Dir::Left: return "left";
-    case game::levels::Dir::Up: return "up";
-    case game::levels::Dir::Down: return "down";
-    }
-    return "";
-}
 
 constexpr int kLevels = 8;
 constexpr int kSkippedLevel = 3;  // one-based
@@ -52,7 +44,8 @@ std::string FirstLaunchScript() {
             game::levels::Analysis a =
                 game::levels::Analyze(game::levels::ParseRows(game::LevelRows()[level - 1]));
             EXPECT_TRUE(a.solvable) << level;
-            for (game::levels::Dir d : a.solution) s << "swipe " << SwipeWord(d) << "\nwait 1.2\n";
+            for (game::levels::Dir d : a.solution)
+                s << "swipe " << app::SwipeWord(game::levels::KeyFor(d)) << "\nwait 1.2\n";
         }
         s << "wait 2.5\nadclose\nwait 0.3\npress nextButton\nwait 1\n";
     }

@@ -11,6 +11,7 @@
 
 #include "app/ContentLoader.h"
 #include "app/GameSession.h"
+#include "app/Script.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/loop/Engine.h"
@@ -20,6 +21,7 @@
 #include "engine/services/Trace.h"
 #include "game/core/SaveManager.h"
 #include "game/level/CreateMap.h"
+#include "game/level/solver/Moves.h"
 #include "game/play/PlayerMove.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
 #include "support/MemoryAnalytics.h"
@@ -144,9 +146,15 @@ protected:
         for (int i = 0; i < maxFrames && Ball() && Ball()->isMoving; ++i) session->Step();
     }
 
+    // The drag that plays one solver move, as a script's swipe makes it.
+    static engine::Vector2 SwipeFor(game::levels::Dir move) {
+        return game::levels::KeyFor(move).way * app::kSwipePixels;
+    }
+
     // The four swipes that paint every cell of level 1, each waited out.
     void SolveFirstLevel() {
-        for (engine::Vector2 d : {engine::Vector2{40, 0}, {0, -40}, {-40, 0}, {0, 40}}) Swipe(d);
+        using game::levels::Dir;
+        for (Dir d : {Dir::Right, Dir::Down, Dir::Left, Dir::Up}) Swipe(SwipeFor(d));
     }
 
     // One gesture over the play area made of several move events of delta, one per frame.

@@ -9,16 +9,6 @@
 
 namespace {
 
-engine::Vector2 SwipeOf(game::levels::Dir dir) {
-    switch (dir) {
-    case game::levels::Dir::Right: return {40, 0};
-    case game::levels::Dir::Left: return {-40, 0};
-    case game::levels::Dir::Up: return {0, 40};
-    case game::levels::Dir::Down: return {0, -40};
-    }
-    return {};
-}
-
 class AllLevels : public GameFixture, public ::testing::WithParamInterface<int> {};
 
 // The solver's shortest solution, swiped through the real scene, wins the level once and paints
@@ -42,7 +32,7 @@ TEST_P(AllLevels, TheSolversSolutionWinsTheLevel) {
     std::string moves;
     for (game::levels::Dir dir : analysis.solution) {
         moves += game::levels::DirLetter(dir);
-        Swipe(SwipeOf(dir));
+        Swipe(SwipeFor(dir));
     }
     SCOPED_TRACE("swiped " + moves);
     auto wins = EventsNamed("win");

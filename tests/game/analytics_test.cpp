@@ -27,10 +27,7 @@ protected:
             game::levels::Analyze(game::LevelDB::Instance()->GetLevel(level));
         ASSERT_TRUE(a.solvable);
         for (game::levels::Dir d : a.solution) {
-            session->Drag(d == game::levels::Dir::Right  ? engine::Vector2{40, 0}
-                          : d == game::levels::Dir::Left ? engine::Vector2{-40, 0}
-                          : d == game::levels::Dir::Up   ? engine::Vector2{0, 40}
-                                                         : engine::Vector2{0, -40});
+            session->Drag(SwipeFor(d));
             session->Step(2);
             ASSERT_TRUE(RunUntil([] { return !game::PlayerMove::Instance()->isMoving; }, 3.0));
         }
