@@ -87,7 +87,7 @@ start_game() {
     RUN="$WORK/$1"
     shift
     # The game writes each trace line out as it happens, so the test follows the file live.
-    "$GAME" --trace --ads offline --assets "$ASSETS" "$@" >"$RUN.trace" 2>"$RUN.err" &
+    "$GAME" --trace --ads "${E2E_ADS:-offline}" --assets "$ASSETS" "$@" >"$RUN.trace" 2>"$RUN.err" &
     GAME_PID=$!
     log "started $(basename "$RUN") (pid $GAME_PID): $*"
 }
