@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -154,8 +153,9 @@ std::int16_t FromFloat(double value) {
 
 std::int16_t DecodeSample(Bytes data, std::size_t at, const Format& format) {
     if (format.tag == kFormatFloat) {
-        return format.bitsPerSample == 32 ? FromFloat(std::bit_cast<float>(U32(data, at)))
-                                          : FromFloat(std::bit_cast<double>(U64(data, at)));
+        // The builtin rather than std::bit_cast: the browser toolchain's libc++ lacks the latter.
+        return format.bitsPerSample == 32 ? FromFloat(__builtin_bit_cast(float, U32(data, at)))
+                                          : FromFloat(__builtin_bit_cast(double, U64(data, at)));
     }
     switch (format.bitsPerSample) {
     case 8:  // stored unsigned, centred on 128
