@@ -395,11 +395,12 @@ TEST(SimulatedAdNetworkTest, FillRateIsDrawnFromTheSeed) {
 
 // A session on the real frame loop with the network wired in as a frame hook. Handlers hand
 // their events to the main thread, as the game's do; the log names the frame of each.
-Lines RunSession() {
+Lines RunSession(bool ownThread = true) {
     Scene scene;
     backends::HeadlessBackend backend;
     Engine engine(scene, backend);
     Settings settings;
+    settings.ownThread = ownThread;
     settings.fillRate = 0.6;
     settings.seed = 99;
     SimulatedAdNetwork net(settings);
@@ -443,6 +444,29 @@ TEST(SimulatedAdNetworkTest, IdenticalSessionsGiveIdenticalEventsOnIdenticalFram
     for (const char* what : {"i:loaded", "i:failed(No fill)", "i:opening", "i:closed", "rv:started",
                              "rv:rewarded", "rv:closed"})
         EXPECT_GT(count(what), 0) << what;
+}
+
+TEST(SimulatedAdNetworkTest, WithoutItsOwnThreadTheSameEventsComeOnTheSameFrames) {
+    EXPECT_EQ(RunSession(false), RunSession(true));
+}
+
+TEST(SimulatedAdNetworkTest, WithoutItsOwnThreadHandlersRunInsideAdvance) {
+    Settings settings;
+    settings.ownThread = false;
+    AdScript script(settings);
+    std::shared_ptr<Ad> ad = script.net.CreateInterstitial("unit");
+    script.Watch(*ad, "i");
+    ad->onClosed = [&](Ad& sender, const AdEventArgs&) {
+        script.net.Advance(1000.0);  // ignored inside a handler, as on the worker
+        sender.Load({});
+    };
+    script.At(0.0);
+    ad->Load({});
+    script.RunTo(1.0);
+    ad->Show();
+    script.RunTo(5.8);
+    EXPECT_EQ(script.Take(), (Lines{"0.8 i:loaded", "1.1 i:opening", "5.8 i:loaded"}));
+    EXPECT_EQ(script.Threads(), std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 }  // namespace

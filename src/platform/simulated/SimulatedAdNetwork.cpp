@@ -271,7 +271,9 @@ private:
 SimulatedAdNetwork::SimulatedAdNetwork() : SimulatedAdNetwork(Settings{}) {}
 
 SimulatedAdNetwork::SimulatedAdNetwork(const Settings& settings)
-    : core_(std::make_shared<Core>(settings)), worker_([this] { Work(); }) {}
+    : core_(std::make_shared<Core>(settings)) {
+    if (settings.ownThread) worker_ = std::thread([this] { Work(); });
+}
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
     std::shared_ptr<Ad> rewarded;
@@ -302,7 +304,9 @@ void SimulatedAdNetwork::Work() {
 
 void SimulatedAdNetwork::Advance(double realTimeSeconds) {
     // A handler calling Advance would wait for itself.
-    if (std::this_thread::get_id() == worker_.get_id() || !std::isfinite(realTimeSeconds)) return;
+    bool inHandler = worker_.joinable() ? std::this_thread::get_id() == worker_.get_id()
+                                        : advancing_;
+    if (inHandler || !std::isfinite(realTimeSeconds)) return;
     Core& c = *core_;
     std::unique_lock lock(c.mutex);
     if (c.stopping) return;
@@ -311,6 +315,12 @@ void SimulatedAdNetwork::Advance(double realTimeSeconds) {
     // Most frames raise nothing; the worker is woken only for a step that has events to raise.
     if (!c.Due(c.target)) {
         c.Idle(c.target);
+        return;
+    }
+    if (!worker_.joinable()) {
+        advancing_ = true;
+        c.RunUntil(lock, c.target);
+        advancing_ = false;
         return;
     }
     std::uint64_t ticket = ++c.requested;

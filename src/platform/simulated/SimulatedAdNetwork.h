@@ -42,6 +42,9 @@ public:
         double interstitialSeconds = 4.0;
         // How long a full-screen ad stays on screen before its close control appears.
         double closeDelaySeconds = 0.0;
+        // Raise events on a worker thread of the network's own. Without one (a build that has no
+        // threads) Advance raises them itself, on its caller's thread, at the same times.
+        bool ownThread = true;
     };
 
     SimulatedAdNetwork();
@@ -60,7 +63,7 @@ public:
     void LoadRewarded(const AdRequest& request, std::string_view adUnitId) override;
 
     // Moves the network's clock to realTimeSeconds and blocks until the worker has raised every
-    // event due at or before it. Times earlier than the current one do not move the clock back.
+    // event due at or before it (or raises them itself, without a worker). Times earlier than the current one do not move the clock back.
     void Advance(double realTimeSeconds);
 
     // The full-screen ad on screen now, for the app to draw. One that Show asked for appears at
@@ -84,7 +87,8 @@ private:
 
     std::string appId_;
     std::shared_ptr<Core> core_;
-    std::thread worker_;  // last, so it starts after everything it reads
+    bool advancing_ = false;  // without a worker: inside Advance, so a handler's call is ignored
+    std::thread worker_;      // last, so it starts after everything it reads
 };
 
 }  // namespace engine

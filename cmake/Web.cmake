@@ -1,0 +1,76 @@
+# The browser build, configured through emcmake in its own build directory: the engine, the game
+# and the app's scene assembly compiled to WebAssembly with the web platform and backend, and the
+# site around them in <build>/site. Only what the browser needs is built here.
+
+# Content errors, JSON errors and a routine's logged exception are all thrown: without this
+# emscripten turns every throw into an abort.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The JSON library is header-only; its folder alone goes on the include path, since /usr/include
+# itself would bring the host's C library headers in.
+find_path(ROLLPAINT_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(json_include "${CMAKE_BINARY_DIR}/json-include")
+file(MAKE_DIRECTORY "${json_include}")
+file(CREATE_LINK "${ROLLPAINT_JSON_INCLUDE}/nlohmann" "${json_include}/nlohmann" SYMBOLIC)
+
+function(rollpaint_web_library name)
+    set(sources)
+    foreach(dir ${ARGN})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+        list(APPEND sources ${found})
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src" "${json_include}")
+endfunction()
+
+rollpaint_web_library(engine src/engine)
+rollpaint_web_library(game src/game)
+target_link_libraries(game PUBLIC engine)
+rollpaint_web_library(platform_simulated src/platform/simulated)
+target_link_libraries(platform_simulated PUBLIC engine)
+# The desktop device's random numbers, clock and culture are the browser's too; it is given the
+# browser's language and link opener.
+add_library(platform_web STATIC
+    "${CMAKE_SOURCE_DIR}/src/platform/desktop/DesktopDevice.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/desktop/UrlOpener.cpp")
+file(GLOB_RECURSE web_platform_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp")
+target_sources(platform_web PRIVATE ${web_platform_sources})
+target_include_directories(platform_web PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(platform_web PUBLIC engine)
+
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/backends/gles")
+    rollpaint_web_library(backend_gles src/backends/gles)
+    target_link_libraries(backend_gles PUBLIC engine)
+endif()
+rollpaint_web_library(backend_web src/backends/web)
+target_link_libraries(backend_web PUBLIC engine $<TARGET_NAME_IF_EXISTS:backend_gles>)
+
+# The app's scene assembly and session, without the desktop's command line and run loop.
+file(GLOB app_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
+list(FILTER app_sources EXCLUDE REGEX ".*/(main|Run|Options|Autoplay|Paths)\\.cpp$")
+add_library(app STATIC ${app_sources})
+target_include_directories(app PUBLIC "${CMAKE_SOURCE_DIR}/src" "${json_include}")
+target_link_libraries(app PUBLIC game platform_simulated)
+
+set(site "${CMAKE_BINARY_DIR}/site")
+add_executable(rollpaint "${CMAKE_SOURCE_DIR}/src/app/web/WebMain.cpp")
+target_link_libraries(rollpaint PRIVATE app platform_web backend_web)
+set_target_properties(rollpaint PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}")
+target_link_options(rollpaint PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=[]
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json"
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets/sounds@/assets/sounds")
+set_property(TARGET rollpaint APPEND PROPERTY LINK_DEPENDS
+    "${CMAKE_SOURCE_DIR}/assets/scene.json")
+
+# The pages around the program: the page, the manifest and icons, and the service worker, whose
+# cache name is the build's own so a new build replaces the old one.
+file(GLOB site_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/web/site/*")
+add_custom_command(TARGET rollpaint POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DSOURCES=${CMAKE_SOURCE_DIR}/src/app/web/site
+            -DICONS=${CMAKE_SOURCE_DIR}/assets/icons -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+    VERBATIM)
