@@ -38,6 +38,7 @@ add_library(platform_web STATIC
 file(GLOB_RECURSE web_platform_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp")
 target_sources(platform_web PRIVATE ${web_platform_sources})
 target_include_directories(platform_web PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_include_directories(platform_web PRIVATE "${json_include}")
 target_link_libraries(platform_web PUBLIC engine)
 
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/backends/gles")

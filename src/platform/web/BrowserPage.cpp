@@ -1,0 +1,64 @@
+#include "platform/web/BrowserPage.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/services/Log.h"
+
+// clang-format off
+EM_JS(char*, rollpaint_browser_language, (), {
+    var language = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    var size = lengthBytesUTF8(language) + 1;
+    var text = _malloc(size);
+    stringToUTF8(language, text, size);
+    return text;
+});
+
+EM_JS(void, rollpaint_open_tab, (const char* url, int length), {
+    window.open(UTF8ToString(url, length), "_blank", "noopener");
+});
+
+EM_JS(void, rollpaint_wake_lock, (int on), {
+    var page = Module.rollpaintPage || (Module.rollpaintPage = {});
+    if (!on) {
+        if (page.wakeLock) page.wakeLock.release().catch(function() {});
+        page.wakeLock = null;
+        return;
+    }
+    if (!navigator.wakeLock || page.wakeLock || document.visibilityState !== "visible") return;
+    navigator.wakeLock.request("screen").then(function(lock) {
+        page.wakeLock = lock;
+        lock.addEventListener("release", function() { if (page.wakeLock === lock) page.wakeLock = null; });
+    }).catch(function() {});
+});
+// clang-format on
+
+namespace engine {
+
+std::string BrowserLanguage() {
+    char* text = rollpaint_browser_language();
+    std::string tag(text);
+    std::free(text);
+    std::string code = tag.substr(0, tag.find_first_of("-_"));
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return code.empty() ? "en" : code;
+}
+
+void OpenUrlInNewTab(std::string_view url) {
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
+        Log::Error("not opening " + std::string(url) + ": only http and https links open");
+        return;
+    }
+    rollpaint_open_tab(url.data(), static_cast<int>(url.size()));
+}
+
+void SetWakeLock(bool on) { rollpaint_wake_lock(on ? 1 : 0); }
+
+}  // namespace engine
