@@ -6,6 +6,12 @@
 # emscripten turns every throw into an abort.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
+if(ROLLPAINT_WERROR OR DEFINED ENV{CI})
+    add_compile_options(-Werror)
+endif()
+# The coroutine compatibility header uses clang 14's experimental names on purpose.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # The JSON library is header-only; its folder alone goes on the include path, since /usr/include
 # itself would bring the host's C library headers in.
@@ -31,10 +37,10 @@ target_link_libraries(game PUBLIC engine)
 rollpaint_web_library(platform_simulated src/platform/simulated)
 target_link_libraries(platform_simulated PUBLIC engine)
 # The desktop device's random numbers, clock and culture are the browser's too; it is given the
-# browser's language and link opener.
+# browser's language, and the browser itself is the link opener (platform/web defines it).
 add_library(platform_web STATIC
     "${CMAKE_SOURCE_DIR}/src/platform/desktop/DesktopDevice.cpp"
-    "${CMAKE_SOURCE_DIR}/src/platform/desktop/UrlOpener.cpp")
+    "${CMAKE_SOURCE_DIR}/src/platform/desktop/SystemLanguage.cpp")
 file(GLOB_RECURSE web_platform_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp")
 target_sources(platform_web PRIVATE ${web_platform_sources})
 target_include_directories(platform_web PUBLIC "${CMAKE_SOURCE_DIR}/src")
@@ -43,10 +49,18 @@ target_link_libraries(platform_web PUBLIC engine)
 
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/backends/gles")
     rollpaint_web_library(backend_gles src/backends/gles)
-    target_link_libraries(backend_gles PUBLIC engine)
+else()
+    # The renderer's files still in the window backend's folder, all but the SDL ones.
+    set(renderer_dir "${CMAKE_SOURCE_DIR}/src/backends/sdl")
+    add_library(backend_gles STATIC "${renderer_dir}/GlRenderer.cpp" "${renderer_dir}/Matrix.cpp"
+        "${renderer_dir}/SceneDraw.cpp" "${renderer_dir}/Textures.cpp" "${renderer_dir}/UiRenderer.cpp")
+    target_include_directories(backend_gles PUBLIC "${CMAKE_SOURCE_DIR}/src")
 endif()
+target_link_libraries(backend_gles PUBLIC engine)
+rollpaint_web_library(backend_mix src/backends/mix)
+target_link_libraries(backend_mix PUBLIC engine)
 rollpaint_web_library(backend_web src/backends/web)
-target_link_libraries(backend_web PUBLIC engine $<TARGET_NAME_IF_EXISTS:backend_gles>)
+target_link_libraries(backend_web PUBLIC engine backend_gles backend_mix)
 
 # The app's scene assembly and session, without the desktop's command line and run loop.
 file(GLOB app_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
@@ -62,7 +76,7 @@ set_target_properties(rollpaint PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site}")
 target_link_options(rollpaint PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=[]
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     "--preload-file=${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json"
     "--preload-file=${CMAKE_SOURCE_DIR}/assets/sounds@/assets/sounds")
 set_property(TARGET rollpaint APPEND PROPERTY LINK_DEPENDS

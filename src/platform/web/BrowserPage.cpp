@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/services/Log.h"
+#include "platform/desktop/UrlOpener.h"
 
 // clang-format off
 EM_JS(char*, rollpaint_browser_language, (), {
@@ -21,19 +22,6 @@ EM_JS(void, rollpaint_open_tab, (const char* url, int length), {
     window.open(UTF8ToString(url, length), "_blank", "noopener");
 });
 
-EM_JS(void, rollpaint_wake_lock, (int on), {
-    var page = Module.rollpaintPage || (Module.rollpaintPage = {});
-    if (!on) {
-        if (page.wakeLock) page.wakeLock.release().catch(function() {});
-        page.wakeLock = null;
-        return;
-    }
-    if (!navigator.wakeLock || page.wakeLock || document.visibilityState !== "visible") return;
-    navigator.wakeLock.request("screen").then(function(lock) {
-        page.wakeLock = lock;
-        lock.addEventListener("release", function() { if (page.wakeLock === lock) page.wakeLock = null; });
-    }).catch(function() {});
-});
 // clang-format on
 
 namespace engine {
@@ -48,7 +36,7 @@ std::string BrowserLanguage() {
     return code.empty() ? "en" : code;
 }
 
-void OpenUrlInNewTab(std::string_view url) {
+void OpenUrlInBrowser(std::string_view url) {
     std::string lower(url.substr(0, 8));
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -58,7 +46,5 @@ void OpenUrlInNewTab(std::string_view url) {
     }
     rollpaint_open_tab(url.data(), static_cast<int>(url.size()));
 }
-
-void SetWakeLock(bool on) { rollpaint_wake_lock(on ? 1 : 0); }
 
 }  // namespace engine

@@ -1,0 +1,36 @@
+// Keeps the whole build for offline play. Each build stamps its own cache name: a new build is
+// fetched into a fresh cache when it is served, takes over, and the old cache is deleted.
+const CACHE = "rollpaint-@BUILD@";
+const FILES = [
+  "./", "index.html", "rollpaint.js", "rollpaint.wasm", "rollpaint.data", "manifest.webmanifest",
+  "icons/rollpaint-64.png", "icons/rollpaint-128.png", "icons/rollpaint-256.png",
+  "icons/rollpaint-512.png",
+];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    caches.open(CACHE)
+      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: "reload"}))))
+      .then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((names) => Promise.all(
+        names.filter((n) => n.startsWith("rollpaint-") && n !== CACHE).map((n) => caches.delete(n))))
+      .then(() => self.clients.claim()));
+});
+
+// The build's own files come from the cache (the whole build is one version); anything else goes
+// to the network.
+self.addEventListener("fetch", (event) => {
+  if (event.request.method !== "GET") return;
+  const url = new URL(event.request.url);
+  if (url.origin !== self.location.origin) return;
+  const key = url.pathname.endsWith("/") ? new Request("./") : new Request(url.pathname);
+  event.respondWith(
+    caches.open(CACHE)
+      .then((cache) => cache.match(key, {ignoreSearch: true}))
+      .then((hit) => hit || fetch(event.request)));
+});
