@@ -47,19 +47,14 @@ target_include_directories(platform_web PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_include_directories(platform_web PRIVATE "${json_include}")
 target_link_libraries(platform_web PUBLIC engine)
 
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/backends/gles")
-    rollpaint_web_library(backend_gles src/backends/gles)
-else()
-    # The renderer's files still in the window backend's folder, all but the SDL ones.
-    set(renderer_dir "${CMAKE_SOURCE_DIR}/src/backends/sdl")
-    add_library(backend_gles STATIC "${renderer_dir}/GlRenderer.cpp" "${renderer_dir}/Matrix.cpp"
-        "${renderer_dir}/SceneDraw.cpp" "${renderer_dir}/Textures.cpp" "${renderer_dir}/UiRenderer.cpp")
-    target_include_directories(backend_gles PUBLIC "${CMAKE_SOURCE_DIR}/src")
-endif()
+rollpaint_web_library(backend_gles src/backends/gles)
 target_link_libraries(backend_gles PUBLIC engine)
 rollpaint_web_library(backend_mix src/backends/mix)
 target_link_libraries(backend_mix PUBLIC engine)
 rollpaint_web_library(backend_web src/backends/web)
+# The scene walk that fills the renderer's lists, still beside the window backend.
+target_sources(backend_web PRIVATE "${CMAKE_SOURCE_DIR}/src/backends/sdl/SceneDraw.cpp"
+    "${CMAKE_SOURCE_DIR}/src/backends/sdl/UiRenderer.cpp")
 target_link_libraries(backend_web PUBLIC engine backend_gles backend_mix)
 
 # The app's scene assembly and session, without the desktop's command line and run loop.

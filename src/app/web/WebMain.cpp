@@ -13,6 +13,7 @@
 #include "app/GameSession.h"
 #include "app/Tracing.h"
 #include "backends/web/WebBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/services/Log.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/simulated/SimulatedAdNetwork.h"
@@ -32,6 +33,25 @@ EM_JS(char*, rollpaint_query, (const char* name), {
 
 EM_JS(void, rollpaint_fail, (const char* message), {
     if (Module.onFail) Module.onFail(UTF8ToString(message));
+});
+
+// Module.rollpaintWhere(role): where an interface object is on the page, [x, y] in CSS pixels,
+// or null when it is not on screen; for a test that taps it as a player would.
+EM_JS(void, rollpaint_install_where, (), {
+    Module.rollpaintWhere = function(role) {
+        var size = lengthBytesUTF8(role) + 1;
+        var name = _malloc(size);
+        stringToUTF8(role, name, size);
+        var at = _malloc(8);
+        var found = _rollpaint_where(name, at);
+        var x = HEAPF32[at >> 2], y = HEAPF32[(at >> 2) + 1];
+        _free(name);
+        _free(at);
+        if (!found) return null;
+        var canvas = Module.canvas, box = canvas.getBoundingClientRect();
+        var scale = canvas.width / box.width;
+        return [box.left + x / scale, box.top + (canvas.height - y) / scale];
+    };
 });
 // clang-format on
 
@@ -65,9 +85,23 @@ void Fail(const std::string& message) {
     rollpaint_fail(message.c_str());
 }
 
-void Frame(void* game) { static_cast<WebGame*>(game)->session->GetEngine().Step(); }
+WebGame page;
+
+void Frame(void*) { page.session->GetEngine().Step(); }
 
 }  // namespace
+
+// The centre of the active interface object with this role, in drawable pixels with y up.
+extern "C" EMSCRIPTEN_KEEPALIVE int rollpaint_where(const char* role, float* at) {
+    if (!page.session) return 0;
+    engine::GameObject* object = page.session->Built().Role(role);
+    if (!object || !object->ActiveInHierarchy()) return 0;
+    std::optional<engine::Vector2> centre = page.session->ScreenCentre(*object);
+    if (!centre) return 0;
+    at[0] = centre->x;
+    at[1] = centre->y;
+    return 1;
+}
 
 int main() {
     app::InstallLogSink(stderr);
@@ -85,37 +119,38 @@ int main() {
         return 1;
     }
 
-    static WebGame game;
-    game.backend = std::move(backend);
+    page.backend = std::move(backend);
     std::optional<std::string> seedText = Query("seed");
-    std::uint32_t seed = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText->c_str(),
-                                                                            nullptr, 10))
-                                  : std::random_device{}();
-    game.device = std::make_unique<engine::DesktopDevice>(
-        seed, engine::BrowserLanguage(),
-        [] { return game.clockSource ? game.clockSource->GetClock().RealTime() : 0.0; });
+    std::uint32_t seed =
+        seedText ? static_cast<std::uint32_t>(std::strtoul(seedText->c_str(), nullptr, 10))
+                 : std::random_device{}();
+    page.device = std::make_unique<engine::DesktopDevice>(seed, engine::BrowserLanguage(), [] {
+        return page.clockSource ? page.clockSource->GetClock().RealTime() : 0.0;
+    });
     engine::SimulatedAdNetwork::Settings adSettings;
     adSettings.seed = seed;
     adSettings.ownThread = false;  // the page has one thread
-    game.ads = std::make_unique<engine::SimulatedAdNetwork>(adSettings);
-    game.tracedPrefs = std::make_unique<app::TracingPrefs>(game.prefs);
-    game.tracedDevice = std::make_unique<app::TracingDevice>(*game.device);
-    game.tracedAnalytics = std::make_unique<app::TracingAnalytics>(game.analytics);
+    page.ads = std::make_unique<engine::SimulatedAdNetwork>(adSettings);
+    page.tracedPrefs = std::make_unique<app::TracingPrefs>(page.prefs);
+    page.tracedDevice = std::make_unique<app::TracingDevice>(*page.device);
+    page.tracedAnalytics = std::make_unique<app::TracingAnalytics>(page.analytics);
     bool tracing = Query("trace").has_value();
     try {
-        game.session = std::make_unique<app::GameSession>(
-            content, *game.backend,
-            app::SessionServices{game.tracedPrefs.get(), game.tracedDevice.get(),
-                                 game.tracedAnalytics.get(), game.ads.get()},
+        page.session = std::make_unique<app::GameSession>(
+            content, *page.backend,
+            app::SessionServices{page.tracedPrefs.get(), page.tracedDevice.get(),
+                                 page.tracedAnalytics.get(), page.ads.get()},
             [tracing](engine::Scene& scene) {
-                game.clockSource = &scene;
-                if (tracing) game.trace = std::make_unique<app::TraceOutput>(scene.GetClock(), stdout);
+                page.clockSource = &scene;
+                if (tracing)
+                    page.trace = std::make_unique<app::TraceOutput>(scene.GetClock(), stdout);
             });
     } catch (const app::ContentError& e) {
         Fail(e.what());
         return 1;
     }
-    game.backend->SetScreenAlwaysOn(game.device->ScreenAlwaysOn());
-    emscripten_set_main_loop_arg(&Frame, &game, 0, false);
+    page.backend->SetScreenAlwaysOn(page.device->ScreenAlwaysOn());
+    rollpaint_install_where();
+    emscripten_set_main_loop_arg(&Frame, nullptr, 0, false);
     return 0;
 }

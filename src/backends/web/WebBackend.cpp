@@ -7,7 +7,7 @@
 #include <cmath>
 #include <future>
 
-#include "backends/sdl/GlRenderer.h"
+#include "backends/gles/GlRenderer.h"
 #include "backends/sdl/SceneDraw.h"
 #include "backends/sdl/TextCache.h"
 #include "backends/sdl/UiRenderer.h"
@@ -48,13 +48,20 @@ EM_JS(void, rollpaint_wake_lock, (int on), {
 bool KeyOf(const EmscriptenKeyboardEvent& e, engine::Key& key) {
     std::string code = e.code;
     using engine::Key;
-    if (code == "ArrowRight" || code == "KeyD") key = Key::Right;
-    else if (code == "ArrowLeft" || code == "KeyA") key = Key::Left;
-    else if (code == "ArrowUp" || code == "KeyW") key = Key::Up;
-    else if (code == "ArrowDown" || code == "KeyS") key = Key::Down;
-    else if (code == "Enter" || code == "NumpadEnter" || code == "Space") key = Key::Confirm;
-    else if (code == "Escape" || code == "Backspace") key = Key::Back;
-    else return false;
+    if (code == "ArrowRight" || code == "KeyD")
+        key = Key::Right;
+    else if (code == "ArrowLeft" || code == "KeyA")
+        key = Key::Left;
+    else if (code == "ArrowUp" || code == "KeyW")
+        key = Key::Up;
+    else if (code == "ArrowDown" || code == "KeyS")
+        key = Key::Down;
+    else if (code == "Enter" || code == "NumpadEnter" || code == "Space")
+        key = Key::Confirm;
+    else if (code == "Escape" || code == "Backspace")
+        key = Key::Back;
+    else
+        return false;
     return true;
 }
 
@@ -96,9 +103,12 @@ struct WebBackend::Impl {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
             auto x = static_cast<float>(t.targetX), y = static_cast<float>(t.targetY);
-            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) in.Down(t.identifier, x, y);
-            else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) in.Move(t.identifier, x, y);
-            else in.Up(t.identifier, x, y);
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+                in.Down(t.identifier, x, y);
+            else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
+                in.Move(t.identifier, x, y);
+            else
+                in.Up(t.identifier, x, y);
         }
         // Handled here: no scrolling, zooming or mouse events made up from the touch.
         return EM_TRUE;
@@ -109,9 +119,12 @@ struct WebBackend::Impl {
         Impl& s = *static_cast<Impl*>(self);
         auto x = static_cast<float>(e->targetX), y = static_cast<float>(e->targetY);
         constexpr int kMouse = -2;
-        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) s.input.Down(kMouse, x, y);
-        else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) s.input.Move(kMouse, x, y);
-        else s.input.Up(kMouse, x, y);
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+            s.input.Down(kMouse, x, y);
+        else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE)
+            s.input.Move(kMouse, x, y);
+        else
+            s.input.Up(kMouse, x, y);
         return EM_TRUE;
     }
 
