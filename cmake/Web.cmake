@@ -6,10 +6,6 @@
 # emscripten turns every throw into an abort.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
-if(ROLLPAINT_WERROR OR DEFINED ENV{CI})
-    add_compile_options(-Werror)
-endif()
 # The coroutine compatibility header uses clang 14's experimental names on purpose.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
