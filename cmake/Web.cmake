@@ -32,11 +32,12 @@ rollpaint_web_library(game src/game)
 target_link_libraries(game PUBLIC engine)
 rollpaint_web_library(platform_simulated src/platform/simulated)
 target_link_libraries(platform_simulated PUBLIC engine)
-# The desktop device's random numbers, clock and culture are the browser's too; it is given the
-# browser's language, and the browser itself is the link opener (platform/web defines it).
+# The desktop device's random numbers, clock, culture and link check are the browser's too; it is
+# given the browser's language, and a new tab is the link opener (platform/web defines it).
 add_library(platform_web STATIC
     "${CMAKE_SOURCE_DIR}/src/platform/desktop/DesktopDevice.cpp"
-    "${CMAKE_SOURCE_DIR}/src/platform/desktop/SystemLanguage.cpp")
+    "${CMAKE_SOURCE_DIR}/src/platform/desktop/SystemLanguage.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/desktop/WebUrl.cpp")
 file(GLOB_RECURSE web_platform_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp")
 target_sources(platform_web PRIVATE ${web_platform_sources})
 target_include_directories(platform_web PUBLIC "${CMAKE_SOURCE_DIR}/src")
@@ -55,7 +56,8 @@ target_link_libraries(backend_web PUBLIC engine backend_gles backend_mix)
 
 # The app's scene assembly and session, without the desktop's command line and run loop.
 file(GLOB app_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
-list(FILTER app_sources EXCLUDE REGEX ".*/(main|Run|Options|Autoplay|Paths)\\.cpp$")
+list(FILTER app_sources EXCLUDE REGEX
+     ".*/(main|Run|Options|Autoplay|Paths|ChosenBackend|DesktopStores|StopSignals)\\.cpp$")
 add_library(app STATIC ${app_sources})
 target_include_directories(app PUBLIC "${CMAKE_SOURCE_DIR}/src" "${json_include}")
 target_link_libraries(app PUBLIC game platform_simulated)

@@ -10,7 +10,10 @@
 #include <random>
 #include <string>
 
+#include "app/ConsoleLog.h"
+#include "app/ContentLoader.h"
 #include "app/GameSession.h"
+#include "app/TraceOutput.h"
 #include "app/Tracing.h"
 #include "backends/web/WebBackend.h"
 #include "engine/core/GameObject.h"
@@ -104,6 +107,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rollpaint_where(const char* role, float* at)
 }
 
 int main() {
+    // Up before anything can log, so that start-up errors reach the trace too.
+    if (Query("trace")) page.trace = std::make_unique<app::TraceOutput>(stdout);
     app::InstallLogSink(stderr);
     app::Content content;
     try {
@@ -134,21 +139,22 @@ int main() {
     page.tracedPrefs = std::make_unique<app::TracingPrefs>(page.prefs);
     page.tracedDevice = std::make_unique<app::TracingDevice>(*page.device);
     page.tracedAnalytics = std::make_unique<app::TracingAnalytics>(page.analytics);
-    bool tracing = Query("trace").has_value();
     try {
         page.session = std::make_unique<app::GameSession>(
             content, *page.backend,
             app::SessionServices{page.tracedPrefs.get(), page.tracedDevice.get(),
-                                 page.tracedAnalytics.get(), page.ads.get()},
-            [tracing](engine::Scene& scene) {
+                                 page.tracedAnalytics.get(), page.ads.get(), page.ads.get()},
+            [](engine::Scene& scene) {
                 page.clockSource = &scene;
-                if (tracing)
-                    page.trace = std::make_unique<app::TraceOutput>(scene.GetClock(), stdout);
+                if (page.trace) page.trace->Follow(scene.GetClock());
             });
     } catch (const app::ContentError& e) {
         Fail(e.what());
         return 1;
     }
+    // The simulation runs on the game's clock, ahead of everything else in a frame.
+    page.session->GetEngine().AddFrameHook(
+        [] { page.ads->Advance(page.session->GetScene().GetClock().RealTime()); });
     page.backend->SetScreenAlwaysOn(page.device->ScreenAlwaysOn());
     rollpaint_install_where();
     emscripten_set_main_loop_arg(&Frame, nullptr, 0, false);

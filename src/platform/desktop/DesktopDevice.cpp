@@ -8,6 +8,7 @@
 #include "engine/services/Log.h"
 #include "platform/desktop/SystemLanguage.h"
 #include "platform/desktop/UrlOpener.h"
+#include "platform/desktop/WebUrl.h"
 
 namespace engine {
 

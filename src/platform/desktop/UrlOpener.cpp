@@ -3,8 +3,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -73,19 +71,5 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
 }
 
 void OpenUrlInBrowser(std::string_view url) { SpawnDetached({"xdg-open", std::string(url)}); }
-
-bool IsWebUrl(std::string_view url) {
-    for (char c : url) {
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-    }
-    std::size_t colon = url.find("://");
-    if (colon == std::string_view::npos) return false;
-    std::string scheme(url.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::string_view rest = url.substr(colon + 3);
-    return (scheme == "http" || scheme == "https") && !rest.empty() &&
-           rest.find_first_of("/?#") != 0;
-}
 
 }  // namespace engine

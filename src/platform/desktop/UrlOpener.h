@@ -11,12 +11,8 @@ namespace engine {
 // was started; when it was not, one error line goes to the log.
 bool SpawnDetached(const std::vector<std::string>& argv);
 
-// Hands url to the desktop's opener (xdg-open) as a single argument.
+// Hands url to the desktop's opener (xdg-open) as a single argument. (The browser build defines
+// it as a new tab.)
 void OpenUrlInBrowser(std::string_view url);
-
-// Whether url is an absolute http:// or https:// address with a host and no spaces or control
-// characters: the only kind worth handing to an opener, which would otherwise take "--help" as
-// an option or "file:///..." as a local file to show.
-bool IsWebUrl(std::string_view url);
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "engine/services/Log.h"
 #include "platform/desktop/UrlOpener.h"
 
 // clang-format off
@@ -37,13 +36,6 @@ std::string BrowserLanguage() {
 }
 
 void OpenUrlInBrowser(std::string_view url) {
-    std::string lower(url.substr(0, 8));
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
-        Log::Error("not opening " + std::string(url) + ": only http and https links open");
-        return;
-    }
     rollpaint_open_tab(url.data(), static_cast<int>(url.size()));
 }
 

@@ -9,8 +9,8 @@ namespace engine {
 // browser names none.
 std::string BrowserLanguage();
 
-// OpenUrlInBrowser (platform/desktop/UrlOpener.h) in the browser build: opens an http or https url
-// in a new tab with no access back to this page; anything else is refused with one error line, so
-// content cannot run script or reach local files through a link.
+// OpenUrlInBrowser (platform/desktop/UrlOpener.h) in the browser build opens the url in a new tab
+// with no access back to this page. The device hands it only http and https addresses, so content
+// cannot run script or reach local files through a link.
 
 }  // namespace engine

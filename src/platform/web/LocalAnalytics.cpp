@@ -18,8 +18,8 @@ std::uint64_t LastSeq(const std::string& lines) {
     if (end == std::string::npos) return 0;
     std::size_t start = lines.rfind('\n', end);
     start = start == std::string::npos ? 0 : start + 1;
-    nlohmann::json last = nlohmann::json::parse(lines.substr(start, end + 1 - start), nullptr,
-                                                false);
+    nlohmann::json last =
+        nlohmann::json::parse(lines.substr(start, end + 1 - start), nullptr, false);
     if (!last.is_object() || !last.contains("seq") || !last["seq"].is_number_unsigned()) return 0;
     return last["seq"].get<std::uint64_t>();
 }
@@ -40,7 +40,8 @@ void LocalAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view
     for (char c : lines) count += c == '\n';
     for (; count > kMaxEvents; --count) lines.erase(0, lines.find('\n') + 1);
     if (!StorageSet(kItem, lines)) {
-        if (!reported_) Log::Error("analytics events cannot be kept: the browser refused the write");
+        if (!reported_)
+            Log::Error("analytics events cannot be kept: the browser refused the write");
         reported_ = true;
         return;
     }
