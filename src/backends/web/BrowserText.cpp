@@ -117,8 +117,9 @@ TextImage* TextCache::Get(const std::string& text, int pixelSize, bool bold, int
 
 void TextCache::EndFrame() {
     ++frame_;
-    std::erase_if(entries_,
-                  [this](const auto& entry) { return frame_ - entry.second->lastUsed > kKeepFrames; });
+    std::erase_if(entries_, [this](const auto& entry) {
+        return frame_ - entry.second->lastUsed > kKeepFrames;
+    });
 }
 
 }  // namespace backends

@@ -304,8 +304,8 @@ void SimulatedAdNetwork::Work() {
 
 void SimulatedAdNetwork::Advance(double realTimeSeconds) {
     // A handler calling Advance would wait for itself.
-    bool inHandler = worker_.joinable() ? std::this_thread::get_id() == worker_.get_id()
-                                        : advancing_;
+    bool inHandler =
+        worker_.joinable() ? std::this_thread::get_id() == worker_.get_id() : advancing_;
     if (inHandler || !std::isfinite(realTimeSeconds)) return;
     Core& c = *core_;
     std::unique_lock lock(c.mutex);

@@ -63,7 +63,8 @@ public:
     void LoadRewarded(const AdRequest& request, std::string_view adUnitId) override;
 
     // Moves the network's clock to realTimeSeconds and blocks until the worker has raised every
-    // event due at or before it (or raises them itself, without a worker). Times earlier than the current one do not move the clock back.
+    // event due at or before it (or raises them itself, without a worker). Times earlier than the
+    // current one do not move the clock back.
     void Advance(double realTimeSeconds);
 
     // The full-screen ad on screen now, for the app to draw. One that Show asked for appears at
