@@ -1,7 +1,7 @@
 // The browser build's entry point: the same session as the desktop's, on the web backend and the
 // browser's services, stepped once per animation frame. The page's address may carry
-// ?seed=N (fixed random choices) and ?trace (the trace's JSON lines on the console), as the
-// desktop's --seed and --trace.
+// ?seed=N (fixed random choices), ?trace (the trace's JSON lines on the console) and ?verbose
+// (informational log lines too), as the desktop's --seed, --trace and --verbose.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -109,7 +109,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int rollpaint_where(const char* role, float* at)
 int main() {
     // Up before anything can log, so that start-up errors reach the trace too.
     if (Query("trace")) page.trace = std::make_unique<app::TraceOutput>(stdout);
-    app::InstallLogSink(stderr);
+    app::InstallLogSink(stderr, Query("verbose").has_value());
     app::Content content;
     try {
         content = app::LoadContent("/assets");
