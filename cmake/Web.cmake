@@ -57,7 +57,7 @@ target_link_libraries(backend_web PUBLIC engine backend_gles backend_mix)
 # The app's scene assembly and session, without the desktop's command line and run loop.
 file(GLOB app_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
 list(FILTER app_sources EXCLUDE REGEX
-     ".*/(main|Run|Options|Autoplay|Paths|ChosenBackend|DesktopStores|StopSignals)\\.cpp$")
+     ".*/(main|Run|Options|Autoplay|Paths|ChosenBackend|DesktopStores|StopSignals|WindowLoader)\\.cpp$")
 add_library(app STATIC ${app_sources})
 target_include_directories(app PUBLIC "${CMAKE_SOURCE_DIR}/src" "${json_include}")
 target_link_libraries(app PUBLIC game platform_simulated)
