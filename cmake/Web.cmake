@@ -49,9 +49,6 @@ target_link_libraries(backend_gles PUBLIC engine)
 rollpaint_web_library(backend_mix src/backends/mix)
 target_link_libraries(backend_mix PUBLIC engine)
 rollpaint_web_library(backend_web src/backends/web)
-# The scene walk that fills the renderer's lists, still beside the window backend.
-target_sources(backend_web PRIVATE "${CMAKE_SOURCE_DIR}/src/backends/sdl/SceneDraw.cpp"
-    "${CMAKE_SOURCE_DIR}/src/backends/sdl/UiRenderer.cpp")
 target_link_libraries(backend_web PUBLIC engine backend_gles backend_mix)
 
 # The app's scene assembly and session, without the desktop's command line and run loop.

@@ -1,12 +1,10 @@
-// The text cache of the browser build: the browser lays text out and rasterises it (Canvas 2D
-// fillText), so every script its fonts cover draws, Cyrillic included, with no font files shipped.
+#include "backends/web/BrowserText.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include "backends/sdl/TextCache.h"
 
 // Lays text out as the desktop does (explicit line breaks, then greedy word wrap within wrap
 // pixels when wrap > 0, lines aligned 0 left, 1 centre, 2 right) and returns its coverage, top row
@@ -80,23 +78,17 @@ int AlignCode(engine::TextAlign align) {
 
 }  // namespace
 
-TextCache::~TextCache() = default;
-
-// The browser has its fonts at hand; there is nothing to look up.
-void TextCache::Prefetch() {}
-
-TextImage* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                          engine::TextAlign align) {
-    if (text.empty() || pixelSize <= 0) return nullptr;
-    pixelSize = std::min(pixelSize, kMaxPixelSize);
-    wrapWidth = std::max(wrapWidth, 1);
-    std::string key = KeyOf(text, pixelSize, bold, wrapWidth, align);
+TextImage* BrowserText::Get(const engine::TextRun& run) {
+    if (run.text.empty() || run.pixelSize <= 0) return nullptr;
+    int pixelSize = std::min(run.pixelSize, kMaxPixelSize);
+    int wrapWidth = std::max(run.wrapWidth, 1);
+    std::string key = KeyOf(run.text, pixelSize, run.bold, wrapWidth, run.align);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         int size[2] = {0, 0};
         unsigned char* coverage =
-            rollpaint_text_raster(text.data(), static_cast<int>(text.size()), pixelSize,
-                                  bold ? 1 : 0, wrapWidth, AlignCode(align), size);
+            rollpaint_text_raster(run.text.data(), static_cast<int>(run.text.size()), pixelSize,
+                                  run.bold ? 1 : 0, wrapWidth, AlignCode(run.align), size);
         if (!coverage) return nullptr;
         auto image = std::make_unique<TextImage>();
         image->width = size[0];
@@ -115,7 +107,7 @@ TextImage* TextCache::Get(const std::string& text, int pixelSize, bool bold, int
     return it->second.get();
 }
 
-void TextCache::EndFrame() {
+void BrowserText::EndFrame() {
     ++frame_;
     std::erase_if(entries_, [this](const auto& entry) {
         return frame_ - entry.second->lastUsed > kKeepFrames;

@@ -64,9 +64,9 @@ namespace backends {
 
 WebAudio::WebAudio() { rollpaint_audio_install(); }
 
-void WebAudio::Update(const std::vector<engine::AudioSource*>& sources) {
-    // Before the graph exists the sources are still read, so their clips are decoded by then.
-    std::vector<Voice> voices = PlayingVoices(sources);
+void WebAudio::Update(const std::vector<engine::Voice>& playing) {
+    // Before the graph exists the clips are still read, so they are decoded by then.
+    std::vector<Voice> voices = PlayingVoices(playing);
     if (mixer) mixer->Publish(std::move(voices));
 }
 

@@ -2,9 +2,7 @@
 
 #include <vector>
 
-namespace engine {
-class AudioSource;
-}
+#include "engine/render/Frame.h"
 
 namespace backends {
 
@@ -15,8 +13,8 @@ namespace backends {
 class WebAudio {
 public:
     WebAudio();
-    // Once a frame: hands the playing sources to the mixer.
-    void Update(const std::vector<engine::AudioSource*>& sources);
+    // Once a frame: hands the frame's voices to the mixer.
+    void Update(const std::vector<engine::Voice>& playing);
 };
 
 }  // namespace backends

@@ -8,12 +8,9 @@
 #include <future>
 
 #include "backends/gles/GlRenderer.h"
-#include "backends/sdl/SceneDraw.h"
-#include "backends/sdl/TextCache.h"
-#include "backends/sdl/UiRenderer.h"
+#include "backends/web/BrowserText.h"
 #include "backends/web/PageInput.h"
 #include "backends/web/WebAudio.h"
-#include "engine/audio/Audio.h"
 
 namespace backends {
 namespace {
@@ -76,9 +73,7 @@ struct WebBackend::Impl {
     bool screenOn = false;
 
     std::unique_ptr<GlRenderer> renderer;
-    std::unique_ptr<TextCache> text;
-    std::unique_ptr<UiRenderer> ui;
-    SceneFrame frame;
+    BrowserText text;
     std::vector<UiQuad> quads;
     PageInput input;
     WebAudio audio;
@@ -158,8 +153,6 @@ WebBackend::~WebBackend() {
     emscripten_set_mouseup_callback(c, nullptr, EM_TRUE, nullptr);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-    s.ui.reset();
-    s.text.reset();
     s.renderer.reset();
     if (s.context) emscripten_webgl_destroy_context(s.context);
 }
@@ -195,8 +188,6 @@ std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvasSelector
         if (error) *error = "WebGL 2 set-up failed: " + glError;
         return nullptr;
     }
-    impl->text = std::make_unique<TextCache>();
-    impl->ui = std::make_unique<UiRenderer>(*impl->text);
     impl->UpdateSizes();
 
     Impl* self = impl.get();
@@ -237,16 +228,15 @@ void WebBackend::PollInput(std::vector<engine::InputEvent>& events) {
 
 engine::Vector2 WebBackend::ScreenSize() const { return impl_->drawable; }
 
-void WebBackend::Render(engine::Scene& scene) {
+void WebBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
-    CollectScene(scene, s.drawable, s.frame);
-    s.ui->Collect(scene, s.drawable, s.quads);
-    s.renderer->DrawFrame(s.frame, s.quads, static_cast<int>(s.drawable.x),
-                          static_cast<int>(s.drawable.y));
-    s.text->EndFrame();
+    BuildUiQuads(frame, s.text, s.quads);
+    s.renderer->DrawFrame(frame, s.quads, static_cast<int>(frame.screen.x),
+                          static_cast<int>(frame.screen.y));
+    s.text.EndFrame();
 }
 
-void WebBackend::Present(engine::Scene&) {
+void WebBackend::Present(const engine::Frame& frame) {
     Impl& s = *impl_;
     // The browser shows the canvas when the animation frame's callback returns.
     s.renderer->BlitToWindow();
@@ -254,7 +244,7 @@ void WebBackend::Present(engine::Scene&) {
         s.presentedOnce = true;
         rollpaint_first_frame();
     }
-    s.audio.Update(engine::AudioSource::All());
+    s.audio.Update(frame.voices);
 }
 
 }  // namespace backends

@@ -27,8 +27,8 @@ public:
     std::int64_t NextFrame() override;
     void PollInput(std::vector<engine::InputEvent>& events) override;
     engine::Vector2 ScreenSize() const override;
-    void Render(engine::Scene& scene) override;
-    void Present(engine::Scene& scene) override;
+    void Render(const engine::Frame& frame) override;
+    void Present(const engine::Frame& frame) override;
 
     struct Impl;
 
