@@ -6,34 +6,36 @@
 #include <cstdlib>
 #include <cstring>
 
-// Lays text out as the desktop does (explicit line breaks, then greedy word wrap within wrap
-// pixels when wrap > 0, lines aligned 0 left, 1 centre, 2 right) and returns its coverage, top row
-// first, in a buffer the caller frees; null for nothing to draw.
+// Sets the page's 2D context for text to this size and face, and notes its ascent and the
+// distance from one line to the next (ascent plus descent, whole pixels). The calls below use
+// the font set last.
 // clang-format off
-EM_JS(unsigned char*, rollpaint_text_raster, (const char* text, int length, int pixelSize, int bold,
-                                              int wrap, int align, int* size), {
+EM_JS(void, rollpaint_text_font, (int pixelSize, int bold), {
     var page = Module.rollpaintPage || (Module.rollpaintPage = {});
     if (!page.textCanvas) {
         page.textCanvas = document.createElement("canvas");
         page.textContext = page.textCanvas.getContext("2d", {willReadFrequently: true});
     }
-    var canvas = page.textCanvas, g = page.textContext;
-    var font = (bold ? "bold " : "") + pixelSize + "px sans-serif";
-    g.font = font;
-    var lines = [];
-    UTF8ToString(text, length).split("\n").forEach(function(paragraph) {
-        if (wrap <= 0) { lines.push(paragraph); return; }
-        var line = "";
-        paragraph.split(" ").forEach(function(word) {
-            var candidate = line ? line + " " + word : word;
-            if (line && g.measureText(candidate).width > wrap) { lines.push(line); line = word; }
-            else line = candidate;
-        });
-        lines.push(line);
-    });
+    var g = page.textContext;
+    page.textFont = (bold ? "bold " : "") + pixelSize + "px sans-serif";
+    g.font = page.textFont;
     var probe = g.measureText("Hg");
-    var ascent = Math.ceil(probe.fontBoundingBoxAscent || pixelSize * 0.93);
-    var lineHeight = ascent + Math.ceil(probe.fontBoundingBoxDescent || pixelSize * 0.24);
+    page.textAscent = Math.ceil(probe.fontBoundingBoxAscent || pixelSize * 0.93);
+    page.textLineHeight = page.textAscent + Math.ceil(probe.fontBoundingBoxDescent || pixelSize * 0.24);
+});
+
+EM_JS(float, rollpaint_text_width, (const char* line, int length), {
+    return Module.rollpaintPage.textContext.measureText(UTF8ToString(line, length)).width;
+});
+
+EM_JS(float, rollpaint_text_line_height, (), { return Module.rollpaintPage.textLineHeight; });
+
+// Draws the lines of text (broken only at its '\n's, each aligned 0 left, 1 centre, 2 right) and
+// returns its coverage, top row first, in a buffer the caller frees; null for nothing to draw.
+EM_JS(unsigned char*, rollpaint_text_raster, (const char* text, int length, int align, int* size), {
+    var page = Module.rollpaintPage, canvas = page.textCanvas, g = page.textContext;
+    var lines = UTF8ToString(text, length).split("\n");
+    var ascent = page.textAscent, lineHeight = page.textLineHeight;
     var width = 0;
     lines.forEach(function(line) { width = Math.max(width, Math.ceil(g.measureText(line).width)); });
     var height = lineHeight * lines.length;
@@ -41,9 +43,9 @@ EM_JS(unsigned char*, rollpaint_text_raster, (const char* text, int length, int 
     if (canvas.width < width || canvas.height < height) {
         canvas.width = Math.max(canvas.width, width);
         canvas.height = Math.max(canvas.height, height);
+        g.font = page.textFont;  // resizing a canvas resets its context
     }
     g.clearRect(0, 0, width, height);
-    g.font = font;
     g.fillStyle = "#fff";
     g.textBaseline = "alphabetic";
     lines.forEach(function(line, i) {
@@ -65,10 +67,9 @@ namespace {
 
 constexpr int kMaxPixelSize = 512;
 
-std::string KeyOf(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                  engine::TextAlign align) {
-    return std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) + "/" +
-           std::to_string(static_cast<int>(align)) + "/" + text;
+std::string KeyOf(std::string_view text, int pixelSize, bool bold, engine::TextAlign align) {
+    return std::to_string(pixelSize) + (bold ? "b" : "r") +
+           std::to_string(static_cast<int>(align)) + "/" + std::string(text);
 }
 
 int AlignCode(engine::TextAlign align) {
@@ -81,14 +82,13 @@ int AlignCode(engine::TextAlign align) {
 TextImage* BrowserText::Get(const engine::TextRun& run) {
     if (run.text.empty() || run.pixelSize <= 0) return nullptr;
     int pixelSize = std::min(run.pixelSize, kMaxPixelSize);
-    int wrapWidth = std::max(run.wrapWidth, 1);
-    std::string key = KeyOf(run.text, pixelSize, run.bold, wrapWidth, run.align);
+    std::string key = KeyOf(run.text, pixelSize, run.bold, run.align);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         int size[2] = {0, 0};
-        unsigned char* coverage =
-            rollpaint_text_raster(run.text.data(), static_cast<int>(run.text.size()), pixelSize,
-                                  run.bold ? 1 : 0, wrapWidth, AlignCode(run.align), size);
+        rollpaint_text_font(pixelSize, run.bold ? 1 : 0);
+        unsigned char* coverage = rollpaint_text_raster(
+            run.text.data(), static_cast<int>(run.text.size()), AlignCode(run.align), size);
         if (!coverage) return nullptr;
         auto image = std::make_unique<TextImage>();
         image->width = size[0];
@@ -105,6 +105,30 @@ TextImage* BrowserText::Get(const engine::TextRun& run) {
     }
     it->second->lastUsed = frame_;
     return it->second.get();
+}
+
+float BrowserText::LineWidth(std::string_view line, int pixelSize, bool bold) {
+    if (line.empty() || pixelSize <= 0) return 0;
+    pixelSize = std::min(pixelSize, kMaxPixelSize);
+    // The layout asks again every frame; the page's measuring is a call out of the program.
+    std::string key = KeyOf(line, pixelSize, bold, engine::TextAlign::Left);
+    auto it = widths_.find(key);
+    if (it != widths_.end()) return it->second;
+    if (widths_.size() >= kMaxWidths) widths_.clear();
+    rollpaint_text_font(pixelSize, bold ? 1 : 0);
+    float width = rollpaint_text_width(line.data(), static_cast<int>(line.size()));
+    widths_.emplace(std::move(key), width);
+    return width;
+}
+
+float BrowserText::LineHeight(int pixelSize, bool bold) {
+    if (pixelSize <= 0) return 0;
+    pixelSize = std::min(pixelSize, kMaxPixelSize);
+    int key = pixelSize * 2 + (bold ? 1 : 0);
+    auto it = heights_.find(key);
+    if (it != heights_.end()) return it->second;
+    rollpaint_text_font(pixelSize, bold ? 1 : 0);
+    return heights_.emplace(key, rollpaint_text_line_height()).first->second;
 }
 
 void BrowserText::EndFrame() {

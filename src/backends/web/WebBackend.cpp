@@ -228,6 +228,8 @@ void WebBackend::PollInput(std::vector<engine::InputEvent>& events) {
 
 engine::Vector2 WebBackend::ScreenSize() const { return impl_->drawable; }
 
+engine::TextMeasurer& WebBackend::Text() { return impl_->text; }
+
 void WebBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
     BuildUiQuads(frame, s.text, s.quads);

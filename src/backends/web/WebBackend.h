@@ -27,6 +27,7 @@ public:
     std::int64_t NextFrame() override;
     void PollInput(std::vector<engine::InputEvent>& events) override;
     engine::Vector2 ScreenSize() const override;
+    engine::TextMeasurer& Text() override;
     void Render(const engine::Frame& frame) override;
     void Present(const engine::Frame& frame) override;
 
