@@ -48,7 +48,6 @@ std::unique_ptr<Mixer> Mixer::Open(std::string* info) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    mixer->rate_ = have.freq;
     mixer->core_ = std::make_unique<MixCore>(have.freq);
     if (info) {
         *info = std::string("audio: ") +

@@ -21,7 +21,6 @@ public:
 
     // Main thread, once a frame: hands the frame's voices to the audio thread.
     void Update(const std::vector<engine::Voice>& voices);
-    int OutputRate() const { return rate_; }
     // Stops (and restarts) the device, so nothing plays or is mixed while the game is away.
     void SetPaused(bool paused);
 
@@ -31,7 +30,6 @@ private:
 
     std::unique_ptr<MixCore> core_;
     std::uint32_t device_ = 0;
-    int rate_ = 0;
 };
 
 }  // namespace backends
