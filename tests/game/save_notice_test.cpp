@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Tracing.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "platform/desktop/SqlitePrefs.h"
@@ -15,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game on a real save file that another program holds locked for writing.
+// The game on a real save file, reported to the trace, that another program holds locked for
+// writing.
 class SaveNoticeTest : public GameFixture {
 protected:
     void SetUp() override {
@@ -26,10 +28,12 @@ protected:
         std::string error;
         store_ = engine::SqlitePrefs::Open(dir_, &error);
         ASSERT_NE(store_, nullptr) << error;
+        traced_ = std::make_unique<app::TracingPrefs>(*store_);
         ASSERT_EQ(sqlite3_open((dir_ / "save.db").c_str(), &other_), SQLITE_OK);
     }
     void TearDown() override {
         GameFixture::TearDown();
+        traced_.reset();
         store_.reset();
         sqlite3_close(other_);
         fs::remove_all(dir_);
@@ -43,6 +47,7 @@ protected:
 
     fs::path dir_;
     std::unique_ptr<engine::SqlitePrefs> store_;
+    std::unique_ptr<app::TracingPrefs> traced_;
     sqlite3* other_ = nullptr;
 };
 
@@ -57,7 +62,8 @@ TEST_F(SaveNoticeTest, ShownWhileWritesKeepFailingAndGoneOnceOneGetsThrough) {
         SCOPED_TRACE(c.language);
         device.language = c.language;
         Lock();
-        Start({.store = store_.get()});
+        events.clear();
+        Start({.store = traced_.get()});
         ASSERT_TRUE(store_->HasPendingWrites()) << "the start saves the level";
         ASSERT_NE(Notice(), nullptr);
 
@@ -73,6 +79,9 @@ TEST_F(SaveNoticeTest, ShownWhileWritesKeepFailingAndGoneOnceOneGetsThrough) {
         Unlock();
         EXPECT_TRUE(RunUntil([this] { return !NoticeShown(); }, 1));
         EXPECT_FALSE(store_->HasPendingWrites());
+        EXPECT_TRUE(EventsNamed("save").empty());
+        EXPECT_FALSE(EventsNamed("save_pending").empty());
+        EXPECT_EQ(EventsNamed("save_flushed").size(), 1u);
         EXPECT_TRUE(engine::Log::Errors().empty());
     }
 }
