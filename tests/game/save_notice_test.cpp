@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Tracing.h"
+#include "app/TracingPrefs.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
 #include "platform/desktop/SqlitePrefs.h"

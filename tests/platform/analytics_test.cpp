@@ -13,17 +13,13 @@
 
 #include "engine/services/Log.h"
 #include "platform/desktop/FileAnalytics.h"
+#include "support/FileBytes.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Lines ReadLines(const fs::path& file) {
     Lines lines;

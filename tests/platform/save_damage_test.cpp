@@ -13,6 +13,7 @@
 
 #include "engine/services/Log.h"
 #include "platform/desktop/SqlitePrefs.h"
+#include "support/FileBytes.h"
 
 namespace engine {
 namespace {
@@ -25,16 +26,6 @@ constexpr std::int32_t kStoredLevel = 4;
 // there may cost the level.
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kTablePage = 1;
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 bool AnyStartingWith(const fs::path& directory, const std::string& prefix) {
     for (const auto& entry : fs::directory_iterator(directory)) {
