@@ -201,16 +201,16 @@ const char* Describe(RoleNeeds needs) {
 void CollectRoles(const ObjectDesc& d, const std::string& file,
                   std::map<std::string_view, const ObjectDesc*>& found) {
     if (!d.role.empty()) {
-        const RoleSpec* spec = FindRole(d.role);
+        const DeclaredRole* declared = FindRole(d.role);
         std::string where = file + ": field '" + d.field + ".role': ";
-        if (!spec) throw ContentError(where + "\"" + d.role + "\" is not a role the game uses");
-        auto [it, added] = found.emplace(spec->name, &d);
+        if (!declared) throw ContentError(where + "\"" + d.role + "\" is not a role the game uses");
+        auto [it, added] = found.emplace(declared->name, &d);
         if (!added)
             throw ContentError(where + "\"" + d.role + "\" is already the role of '" +
                                it->second->field + "'");
-        if (!Carries(d, spec->needs))
+        if (!Carries(d, declared->needs))
             throw ContentError(file + ": field '" + d.field + "': the role \"" + d.role +
-                               "\" needs " + Describe(spec->needs));
+                               "\" needs " + Describe(declared->needs));
     }
     for (const ObjectDesc& c : d.children) CollectRoles(c, file, found);
 }
@@ -218,10 +218,10 @@ void CollectRoles(const ObjectDesc& d, const std::string& file,
 void CheckRoles(const ObjectDesc& ui, const std::string& file) {
     std::map<std::string_view, const ObjectDesc*> found;
     CollectRoles(ui, file, found);
-    for (const RoleSpec& spec : kRoles) {
-        if (!found.count(spec.name))
+    for (const DeclaredRole& declared : kRoles) {
+        if (!found.count(declared.name))
             throw ContentError(file + ": field 'ui': no object has the role \"" +
-                               std::string(spec.name) + "\"");
+                               std::string(declared.name) + "\"");
     }
 }
 

@@ -9,7 +9,7 @@ namespace app {
 // What the object holding a role must carry for the code that reaches it.
 enum class RoleNeeds { Object, Button, Label, Animator };
 
-struct RoleSpec {
+struct DeclaredRole {
     std::string_view name;
     RoleNeeds needs;
 };
@@ -17,45 +17,45 @@ struct RoleSpec {
 // Every interface role the app reaches by name. Loading content checks that exactly one interface
 // object holds each, carrying what the role needs, and that no object names another role.
 inline constexpr std::array kRoles = {
-    RoleSpec{"playArea", RoleNeeds::Object},
-    RoleSpec{"levelLabel", RoleNeeds::Label},
-    RoleSpec{"playPanel", RoleNeeds::Object},
-    RoleSpec{"settingsButton", RoleNeeds::Button},
-    RoleSpec{"skipButton", RoleNeeds::Button},
-    RoleSpec{"winText", RoleNeeds::Object},
-    RoleSpec{"winPanel", RoleNeeds::Object},
-    RoleSpec{"winPanelFirstGroup", RoleNeeds::Object},
-    RoleSpec{"winPanelSecondGroup", RoleNeeds::Object},
-    RoleSpec{"nextButton", RoleNeeds::Button},
-    RoleSpec{"transition", RoleNeeds::Animator},
-    RoleSpec{"settingsPanel", RoleNeeds::Object},
-    RoleSpec{"closeSettingsButton", RoleNeeds::Button},
-    RoleSpec{"soundButton", RoleNeeds::Button},
-    RoleSpec{"musicButton", RoleNeeds::Button},
-    RoleSpec{"pushButton", RoleNeeds::Button},
-    RoleSpec{"facebookButton", RoleNeeds::Button},
-    RoleSpec{"twitterButton", RoleNeeds::Button},
-    RoleSpec{"moreGamesButton", RoleNeeds::Button},
-    RoleSpec{"privacyButton", RoleNeeds::Button},
-    RoleSpec{"requestPanel", RoleNeeds::Animator},
-    RoleSpec{"rewardPanel", RoleNeeds::Animator},
-    RoleSpec{"Close", RoleNeeds::Button},
-    RoleSpec{"watchButton", RoleNeeds::Button},
-    RoleSpec{"banner", RoleNeeds::Object},
-    RoleSpec{"consent", RoleNeeds::Object},
-    RoleSpec{"consentPanel", RoleNeeds::Object},
-    RoleSpec{"policyButton", RoleNeeds::Button},
-    RoleSpec{"acceptButton", RoleNeeds::Button},
-    RoleSpec{"exitButton", RoleNeeds::Button},
-    RoleSpec{"adOverlay", RoleNeeds::Object},
-    RoleSpec{"adTitle", RoleNeeds::Label},
-    RoleSpec{"adCountdown", RoleNeeds::Label},
-    RoleSpec{"adClose", RoleNeeds::Button},
-    RoleSpec{"quitPanel", RoleNeeds::Object},
-    RoleSpec{"quitYesButton", RoleNeeds::Button},
-    RoleSpec{"quitNoButton", RoleNeeds::Button},
-    RoleSpec{"focusRing", RoleNeeds::Object},
-    RoleSpec{"saveNotice", RoleNeeds::Object},
+    DeclaredRole{"playArea", RoleNeeds::Object},
+    DeclaredRole{"levelLabel", RoleNeeds::Label},
+    DeclaredRole{"playPanel", RoleNeeds::Object},
+    DeclaredRole{"settingsButton", RoleNeeds::Button},
+    DeclaredRole{"skipButton", RoleNeeds::Button},
+    DeclaredRole{"winText", RoleNeeds::Object},
+    DeclaredRole{"winPanel", RoleNeeds::Object},
+    DeclaredRole{"winPanelFirstGroup", RoleNeeds::Object},
+    DeclaredRole{"winPanelSecondGroup", RoleNeeds::Object},
+    DeclaredRole{"nextButton", RoleNeeds::Button},
+    DeclaredRole{"transition", RoleNeeds::Animator},
+    DeclaredRole{"settingsPanel", RoleNeeds::Object},
+    DeclaredRole{"closeSettingsButton", RoleNeeds::Button},
+    DeclaredRole{"soundButton", RoleNeeds::Button},
+    DeclaredRole{"musicButton", RoleNeeds::Button},
+    DeclaredRole{"pushButton", RoleNeeds::Button},
+    DeclaredRole{"facebookButton", RoleNeeds::Button},
+    DeclaredRole{"twitterButton", RoleNeeds::Button},
+    DeclaredRole{"moreGamesButton", RoleNeeds::Button},
+    DeclaredRole{"privacyButton", RoleNeeds::Button},
+    DeclaredRole{"requestPanel", RoleNeeds::Animator},
+    DeclaredRole{"rewardPanel", RoleNeeds::Animator},
+    DeclaredRole{"Close", RoleNeeds::Button},
+    DeclaredRole{"watchButton", RoleNeeds::Button},
+    DeclaredRole{"banner", RoleNeeds::Object},
+    DeclaredRole{"consent", RoleNeeds::Object},
+    DeclaredRole{"consentPanel", RoleNeeds::Object},
+    DeclaredRole{"policyButton", RoleNeeds::Button},
+    DeclaredRole{"acceptButton", RoleNeeds::Button},
+    DeclaredRole{"exitButton", RoleNeeds::Button},
+    DeclaredRole{"adOverlay", RoleNeeds::Object},
+    DeclaredRole{"adTitle", RoleNeeds::Label},
+    DeclaredRole{"adCountdown", RoleNeeds::Label},
+    DeclaredRole{"adClose", RoleNeeds::Button},
+    DeclaredRole{"quitPanel", RoleNeeds::Object},
+    DeclaredRole{"quitYesButton", RoleNeeds::Button},
+    DeclaredRole{"quitNoButton", RoleNeeds::Button},
+    DeclaredRole{"focusRing", RoleNeeds::Object},
+    DeclaredRole{"saveNotice", RoleNeeds::Object},
 };
 
 // kRoles.size() when the name is not declared. An index, not a pointer, because it is also
@@ -67,7 +67,7 @@ constexpr std::size_t RoleIndex(std::string_view name) {
     return kRoles.size();
 }
 
-inline const RoleSpec* FindRole(std::string_view name) {
+inline const DeclaredRole* FindRole(std::string_view name) {
     const std::size_t i = RoleIndex(name);
     return i < kRoles.size() ? &kRoles[i] : nullptr;
 }

@@ -39,7 +39,7 @@ std::string SwipeWord(const engine::DirectionKey& direction) {
 const std::vector<std::string>& PressableButtons() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> buttons;
-        for (const RoleSpec& role : kRoles) {
+        for (const DeclaredRole& role : kRoles) {
             if (role.needs == RoleNeeds::Button) buttons.emplace_back(role.name);
         }
         return buttons;
