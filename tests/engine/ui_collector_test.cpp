@@ -8,6 +8,7 @@
 #include "engine/render/UiCollector.h"
 #include "engine/ui/StandInText.h"
 #include "engine/ui/Ui.h"
+#include "support/UiCanvas.h"
 
 namespace {
 
@@ -17,24 +18,8 @@ using engine::UiItemKind;
 using engine::Vector2;
 
 // The canvas is 1080 x 1920 units on a 540 x 960 screen: half a pixel per unit.
-class UiCollectorTest : public ::testing::Test {
+class UiCollectorTest : public ::testing::Test, protected support::UiCanvas {
 protected:
-    UiCollectorTest() {
-        scene.MakeCurrent();
-        canvas = scene.CreateObject("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-    }
-
-    GameObject* Element(GameObject* parent, Vector2 offsetMin, Vector2 offsetMax) {
-        GameObject* object = scene.CreateObject("Element", &parent->GetTransform());
-        auto* rect = object->AddComponent<engine::RectTransform>();
-        rect->anchorMin = {0, 0};
-        rect->anchorMax = {0, 0};
-        rect->offsetMin = offsetMin;
-        rect->offsetMax = offsetMax;
-        return object;
-    }
-
     engine::Image* Picture(GameObject* parent, Vector2 offsetMin, Vector2 offsetMax,
                            engine::Color color = {1, 1, 1, 1}) {
         auto* image = Element(parent, offsetMin, offsetMax)->AddComponent<engine::Image>();
@@ -48,8 +33,6 @@ protected:
         return items;
     }
 
-    engine::Scene scene;
-    GameObject* canvas;
     engine::StandInText measurer;
     engine::UiCollector ui;
 };

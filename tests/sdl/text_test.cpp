@@ -11,6 +11,7 @@
 #include "engine/render/FrameBuilder.h"
 #include "engine/ui/StandInText.h"
 #include "engine/ui/Ui.h"
+#include "support/UiCanvas.h"
 
 namespace {
 
@@ -28,32 +29,14 @@ engine::TextRun TextOf(std::string text, bool bold) {
 
 // Labels laid out by the engine and placed by their rendered text: the canvas is 1080 x 1920
 // units on a 540 x 960 screen, half a pixel per unit.
-class TextPlacementTest : public ::testing::Test {
+class TextPlacementTest : public ::testing::Test, protected support::UiCanvas {
 protected:
-    TextPlacementTest() {
-        scene.MakeCurrent();
-        canvas = scene.CreateObject("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-    }
-
-    GameObject* Element(GameObject* parent, engine::Vector2 offsetMin, engine::Vector2 offsetMax) {
-        GameObject* object = scene.CreateObject("Element", &parent->GetTransform());
-        auto* rect = object->AddComponent<engine::RectTransform>();
-        rect->anchorMin = {0, 0};
-        rect->anchorMax = {0, 0};
-        rect->offsetMin = offsetMin;
-        rect->offsetMax = offsetMax;
-        return object;
-    }
-
     std::vector<UiQuad> Collect() {
         std::vector<UiQuad> quads;
         backends::BuildUiQuads(frames.Build(scene, {540, 960}, text), text, quads);
         return quads;
     }
 
-    engine::Scene scene;
-    GameObject* canvas;
     backends::TextCache text;
     engine::FrameBuilder frames;
 };
