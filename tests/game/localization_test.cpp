@@ -20,7 +20,8 @@ using game::Localizations;
 
 class LocalizationTest : public BareSceneFixture {
 protected:
-    // A labelled element at the end of a chain of objects named by path, root first.
+    // A labelled element at the end of a chain of objects named by path, root first. It becomes
+    // active once its texts are set, as a built scene's elements do.
     engine::Label* LabelledElement(const std::vector<std::string>& path, const std::string& rus,
                                    const std::string& eng) {
         engine::Transform* parent = nullptr;
@@ -29,10 +30,12 @@ protected:
             object = scene.CreateObject(name, parent);
             parent = &object->GetTransform();
         }
+        object->SetActive(false);
         auto* label = object->AddComponent<engine::Label>();
         auto* loc = object->AddComponent<Localizations>();
         loc->textRus = rus;
         loc->textEng = eng;
+        object->SetActive(true);
         return label;
     }
 };

@@ -1,14 +1,18 @@
 #include "GameFixture.h"
 
+#include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/TracingPrefs.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Frame.h"
 #include "engine/ui/Ui.h"
 #include "platform/desktop/SqlitePrefs.h"
 
@@ -45,6 +49,18 @@ protected:
     engine::GameObject* Notice() const { return Role("saveNotice"); }
     bool NoticeShown() const { return Notice()->ActiveInHierarchy(); }
 
+    // The texts of the last frame drawn, each on one line.
+    std::vector<std::string> DrawnTexts() const {
+        std::vector<std::string> texts;
+        for (const engine::UiItem& item : backend.LastFrame().ui) {
+            if (item.kind != engine::UiItemKind::Text) continue;
+            std::string text = item.text.text;
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
     fs::path dir_;
     std::unique_ptr<engine::SqlitePrefs> store_;
     std::unique_ptr<app::TracingPrefs> traced_;
@@ -70,8 +86,11 @@ TEST_F(SaveNoticeTest, ShownWhileWritesKeepFailingAndGoneOnceOneGetsThrough) {
         // A moment's lock is no news for the player.
         session->RunFor(2);
         EXPECT_FALSE(NoticeShown());
+        backend.KeepFrames(true);
         EXPECT_TRUE(RunUntil([this] { return NoticeShown(); }, 2));
-        session->Step();
+        // The very frame that first shows it speaks the player's language.
+        EXPECT_THAT(DrawnTexts(), testing::Contains(c.text));
+        backend.KeepFrames(false);
         EXPECT_EQ(Notice()->GetComponent<engine::Label>()->text, c.text);
         session->RunFor(5);
         EXPECT_TRUE(NoticeShown());

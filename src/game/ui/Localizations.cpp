@@ -10,7 +10,7 @@
 
 namespace game {
 
-void Localizations::Start() {
+void Localizations::Awake() {
     systemLanguage_ = engine::Services::GetDevice().SystemLanguage();
     bool russian = UsesRussian(LocalizationManager::Instance()->language, systemLanguage_);
     engine::GameObject& object = GetGameObject();

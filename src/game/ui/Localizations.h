@@ -10,7 +10,8 @@ namespace game {
 enum class LocalizedKind : std::int32_t { Label = 0, Picture = 1 };
 
 // On one interface element: carries its Russian and English versions and puts the right one in
-// place when the element starts.
+// place when the element first becomes active, so even the frame that first shows it speaks the
+// player's language. The language is known before the scene is built.
 class Localizations final : public engine::Component {
 public:
     LocalizedKind kind = LocalizedKind::Label;
@@ -19,7 +20,7 @@ public:
     std::string spriteRus;
     std::string spriteEng;
 
-    void Start() override;
+    void Awake() override;
     // Logs the element's path when either text is empty.
     void ReportEmptyText();
 
