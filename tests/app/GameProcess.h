@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ScopedTempDir.h"
+
 extern char** environ;
 
 namespace apptest {
@@ -133,15 +135,8 @@ private:
 // A fresh temporary folder for a test's runs of the game, removed after the test.
 class GameDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rollpaint-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::filesystem::path dir;
+    support::ScopedTempDir temp{"rollpaint-run"};
+    const std::filesystem::path dir = temp.Path();
 };
 
 // Runs the built game (see SpawnGame) to its end, its output caught in files under dir.

@@ -9,6 +9,7 @@
 
 #include "app/ContentLoader.h"
 #include "app/GameProcess.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -127,10 +128,8 @@ TEST(ContentLoadTest, BadContentIsRefusedNamingTheField) {
 
 // The file itself: gone, a folder, or not readable by this user.
 TEST(ContentLoadTest, AFileThatCannotBeReadIsAContentError) {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("rollpaint-content-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const support::ScopedTempDir temp("rollpaint-content");
+    const std::filesystem::path& dir = temp.Path();
     struct Case {
         const char* what;
         std::function<void(const std::filesystem::path&)> make;
@@ -161,14 +160,12 @@ TEST(ContentLoadTest, AFileThatCannotBeReadIsAContentError) {
                 << e.what();
         }
     }
-    std::filesystem::remove_all(dir);
 }
 
 // The game says so and exits 1, whatever the problem.
 TEST(ContentLoadTest, TheGameExitsOneWithTheMessage) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("rollpaint-content-run-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
+    const support::ScopedTempDir temp("rollpaint-content-run");
+    const std::filesystem::path& dir = temp.Path();
     std::filesystem::create_directories(dir / "assets");
     std::ofstream(dir / "assets" / "scene.json") << NestedUi(20000);
     apptest::GameRun run =
@@ -178,7 +175,6 @@ TEST(ContentLoadTest, TheGameExitsOneWithTheMessage) {
     EXPECT_NE(run.err.find("scene.json: nests objects and lists deeper than 64 levels"),
               std::string::npos)
         << run.err;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include "engine/services/Log.h"
 #include "platform/desktop/SqlitePrefs.h"
+#include "support/ScopedTempDir.h"
 
 extern char** environ;
 
@@ -116,9 +116,8 @@ std::string IntegrityCheck(const fs::path& file) {
 TEST(KillTest, NoReportedSaveIsLostAndNoFileIsDamaged) {
     const char* trialsSetting = std::getenv("ROLLPAINT_KILL_TRIALS");
     const int trials = trialsSetting ? std::atoi(trialsSetting) : 12;
-    std::string pattern = (fs::temp_directory_path() / "rollpaint-kill-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path data = fs::path(pattern) / "data";
+    const support::ScopedTempDir temp("rollpaint-kill");
+    const fs::path data = temp.Path() / "data";
     std::mt19937 random(std::random_device{}());
 
     int lost = 0;
@@ -174,7 +173,6 @@ TEST(KillTest, NoReportedSaveIsLostAndNoFileIsDamaged) {
                 trials, acknowledged, lost, damaged,
                 engine::SqlitePrefs::Open(data, nullptr)->GetInt("Level").value_or(-1));
     EXPECT_EQ(damaged, 0);
-    fs::remove_all(pattern);
 }
 
 }  // namespace

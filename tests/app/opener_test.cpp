@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "app/GameProcess.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ namespace {
 // opener, even with one on PATH.
 TEST(OpenerTest, ScriptedRunsRecordAddressesWithoutOpeningThem) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("rollpaint-opener-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const support::ScopedTempDir temp("rollpaint-opener");
+    const fs::path& dir = temp.Path();
     fs::create_directories(dir / "bin");
     fs::path opened = dir / "opened";
     std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\necho \"$@\" > " << opened << "\n";
@@ -40,7 +40,6 @@ TEST(OpenerTest, ScriptedRunsRecordAddressesWithoutOpeningThem) {
     }
     EXPECT_TRUE(traced);
     EXPECT_FALSE(fs::exists(opened));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "app/Paths.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -50,9 +50,8 @@ TEST(Paths, SavesAndCacheFollowTheXdgVariablesOrFallBackUnderHome) {
 // naming the place looked in when the content is gone.
 TEST(Paths, ContentIsFoundBesideTheExecutable) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "rollpaint-paths-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path prefix = pattern;
+    const support::ScopedTempDir temp("rollpaint-paths");
+    const fs::path& prefix = temp.Path();
     const fs::path executable = prefix / "bin" / "rollpaint";
     const fs::path content =
         (executable.parent_path() / ROLLPAINT_INSTALLED_ASSET_DIR).lexically_normal();
@@ -71,7 +70,6 @@ TEST(Paths, ContentIsFoundBesideTheExecutable) {
     EXPECT_EQ(app::FindAssetDir(executable, noVariables, &error), fs::path());
     EXPECT_NE(error.find(content.string()), std::string::npos) << error;
     EXPECT_NE(error.find("--assets"), std::string::npos) << error;
-    fs::remove_all(prefix);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/render/Frame.h"
 #include "engine/ui/Ui.h"
 #include "platform/desktop/SqlitePrefs.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -26,9 +26,6 @@ class SaveNoticeTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "rollpaint-notice-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         std::string error;
         store_ = engine::SqlitePrefs::Open(dir_, &error);
         ASSERT_NE(store_, nullptr) << error;
@@ -40,7 +37,6 @@ protected:
         traced_.reset();
         store_.reset();
         sqlite3_close(other_);
-        fs::remove_all(dir_);
     }
 
     void Lock() { ASSERT_EQ(sqlite3_exec(other_, "BEGIN IMMEDIATE", 0, 0, 0), SQLITE_OK); }
@@ -61,7 +57,8 @@ protected:
         return texts;
     }
 
-    fs::path dir_;
+    support::ScopedTempDir temp_{"rollpaint-notice"};
+    const fs::path dir_ = temp_.Path();
     std::unique_ptr<engine::SqlitePrefs> store_;
     std::unique_ptr<app::TracingPrefs> traced_;
     sqlite3* other_ = nullptr;

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "backends/gles/Meshes.h"
 #include "backends/gles/ProgramCache.h"
 #include "backends/gles/Shaders.h"
 #include "backends/gles/ShelfPacker.h"
 #include "backends/gles/SkinLayers.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -123,9 +123,9 @@ TEST(SkinLayers, KeepsSkinsInUseTakesTheIdlestLayerAndGrowsWhenAllAreInUse) {
 
 class ProgramCacheTest : public testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("rollpaint_program_cache_" + std::to_string(getpid()));
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    support::ScopedTempDir temp{"rollpaint-program-cache"};
+    // Not there yet: the cache makes its folder.
+    const std::filesystem::path dir = temp.Path() / "programs";
 };
 
 TEST_F(ProgramCacheTest, KeepsBinariesUnderKeysOfDriverAndSources) {

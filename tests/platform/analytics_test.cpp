@@ -14,6 +14,7 @@
 #include "engine/services/Log.h"
 #include "platform/desktop/FileAnalytics.h"
 #include "support/FileBytes.h"
+#include "support/ScopedTempDir.h"
 
 namespace engine {
 namespace {
@@ -30,19 +31,12 @@ Lines ReadLines(const fs::path& file) {
 
 class FileAnalyticsTest : public ::testing::Test {
 protected:
-    FileAnalyticsTest() {
-        dir_ = fs::temp_directory_path() /
-               ("rollpaint-analytics-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        Log::Clear();
-    }
-    ~FileAnalyticsTest() override {
-        fs::remove_all(dir_);
-        Log::Clear();
-    }
+    FileAnalyticsTest() { Log::Clear(); }
+    ~FileAnalyticsTest() override { Log::Clear(); }
 
-    fs::path dir_;
+    support::ScopedTempDir temp_{"rollpaint-analytics"};
+    // Not there yet: the store makes the folder it writes to.
+    const fs::path dir_ = temp_.Path() / "analytics";
 };
 
 TEST_F(FileAnalyticsTest, AppendsSurviveReopeningAndNumberingCarriesOn) {

@@ -18,6 +18,7 @@
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/SystemLanguage.h"
 #include "platform/desktop/UrlOpener.h"
+#include "support/ScopedTempDir.h"
 #include "support/TestDevice.h"
 
 namespace engine {
@@ -243,17 +244,12 @@ class SpawnTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists("/usr/bin/touch")) GTEST_SKIP() << "needs /usr/bin/touch";
-        std::string pattern = (fs::temp_directory_path() / "rollpaint-spawn-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         fs::create_directory(dir_ / "out");
         Log::Clear();
     }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
 
-    fs::path dir_;
+    support::ScopedTempDir temp_{"rollpaint-spawn"};
+    const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(SpawnTest, PassesAnAwkwardArgumentVerbatimAndReapsTheChild) {

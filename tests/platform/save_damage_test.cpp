@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "engine/services/Log.h"
 #include "platform/desktop/SqlitePrefs.h"
 #include "support/FileBytes.h"
+#include "support/ScopedTempDir.h"
 
 namespace engine {
 namespace {
@@ -61,18 +62,11 @@ fs::path ScratchRoot() {
 // A shard of the byte positions, and the pattern each byte is XORed with.
 class SaveDamageTest : public ::testing::TestWithParam<std::tuple<int, unsigned>> {
 protected:
-    void SetUp() override {
-        std::string pattern = (ScratchRoot() / "rollpaint-damage-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        Log::Clear();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        Log::Clear();
-    }
-    fs::path dir_;
+    void SetUp() override { Log::Clear(); }
+    void TearDown() override { Log::Clear(); }
+
+    support::ScopedTempDir temp_{"rollpaint-damage", ScratchRoot()};
+    const fs::path dir_ = temp_.Path();
 };
 
 TEST_P(SaveDamageTest, EveryFlippedByteReadsTheLevelOrSalvagesItAndTheNextStartIsClean) {

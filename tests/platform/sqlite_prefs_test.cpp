@@ -2,7 +2,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "engine/services/Log.h"
 #include "platform/desktop/SqlitePrefs.h"
 #include "support/FileBytes.h"
+#include "support/ScopedTempDir.h"
 
 namespace engine {
 namespace {
@@ -79,18 +79,8 @@ bool ReadIndex(int fd, std::int32_t* index) {
 
 class SqlitePrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rollpaint-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        Log::Clear();
-    }
-
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        Log::Clear();
-    }
+    void SetUp() override { Log::Clear(); }
+    void TearDown() override { Log::Clear(); }
 
     static std::unique_ptr<SqlitePrefs> OpenAt(const fs::path& directory) {
         std::string error;
@@ -102,7 +92,8 @@ protected:
     std::unique_ptr<SqlitePrefs> OpenStore() const { return OpenAt(dir_); }
     fs::path SaveFile() const { return dir_ / "save.db"; }
 
-    fs::path dir_;
+    support::ScopedTempDir temp_{"rollpaint-prefs"};
+    const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(SqlitePrefsTest, ValuesRoundTripReplaceAndSurviveReopening) {

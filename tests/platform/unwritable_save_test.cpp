@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 
 #include "engine/services/Log.h"
 #include "platform/desktop/SqlitePrefs.h"
+#include "support/ScopedTempDir.h"
 
 namespace engine {
 namespace {
@@ -70,19 +70,13 @@ std::uintmax_t SizeOfFiles(const fs::path& directory) {
 class UnwritableSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rollpaint-unwritable-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         chmod(dir_.c_str(), 0755);  // reachable for the unprivileged child
         Log::Clear();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-        Log::Clear();
-    }
-    fs::path dir_;
+    void TearDown() override { Log::Clear(); }
+
+    support::ScopedTempDir temp_{"rollpaint-unwritable"};
+    const fs::path dir_ = temp_.Path();
 };
 
 // The store plays on what the file holds, keeps changes in memory, says once that progress is

@@ -23,6 +23,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
 // (and leaves the files alone), and a damaged file is compiled afresh and replaced.
 TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
     namespace fs = std::filesystem;
-    const fs::path cache = TempPath("rollpaint_shader_cache");
-    fs::remove_all(cache);
+    const support::ScopedTempDir temp("rollpaint-shader-cache");
+    const fs::path cache = temp.Path() / "programs";
     scene.MakeCurrent();
     AddCamera();
     AddCube({2, 0, 0}, {1, 0, 0, 1});
@@ -268,7 +269,6 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
     EXPECT_EQ(recompiled, compiled);
     EXPECT_EQ(files().size(), built.size());
     for (const auto& [name, file] : files()) EXPECT_GT(file.first.size(), 68u) << name;
-    fs::remove_all(cache);
 }
 
 TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
