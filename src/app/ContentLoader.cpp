@@ -170,14 +170,6 @@ game::SaveManagerConfig LoadSave(const ContentReader& root) {
     return c;
 }
 
-game::LanguageMode LoadLanguage(const ContentReader& loc) {
-    std::string language = loc.String("language", "auto");
-    if (language == "auto") return game::LanguageMode::Auto;
-    if (language == "russian") return game::LanguageMode::Russian;
-    if (language == "english") return game::LanguageMode::English;
-    loc.Fail("language", "must be auto, russian or english");
-}
-
 bool Carries(const ObjectDesc& d, RoleNeeds needs) {
     switch (needs) {
     case RoleNeeds::Object: return true;
@@ -237,7 +229,12 @@ Content LoadChecked(const nlohmann::json& json, const std::string& file,
     if (root.Child("ball").Has("speed")) c.ballSpeed = root.Child("ball").Float("speed", {1, 1000});
     c.skins = LoadSkins(root);
     ContentReader loc = root.Child("localization");
-    c.language = LoadLanguage(loc);
+    using game::LanguageMode;
+    c.language = loc.Choice("language",
+                            {{"auto", LanguageMode::Auto},
+                             {"russian", LanguageMode::Russian},
+                             {"english", LanguageMode::English}},
+                            c.language);
     std::vector<ContentReader> entries = loc.Array("entries");
     CheckCount(loc, "entries", entries.size());
     for (const ContentReader& e : entries)

@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -55,6 +57,23 @@ public:
     engine::Color Color(const std::string& key, engine::Color fallback) const;
     engine::Vector2 Vec2(const std::string& key, engine::Vector2 fallback, Range range) const;
     engine::Vector3 Vec3(const std::string& key, engine::Vector3 fallback, Range range) const;
+    // A text field naming one of choices: the value that name stands for.
+    template <typename T>
+    T Choice(const std::string& key,
+             std::initializer_list<std::pair<const char*, T>> choices) const {
+        const std::string name = String(key);
+        std::string names;
+        for (const auto& [choice, value] : choices) {
+            if (name == choice) return value;
+            names += (names.empty() ? "" : ", ") + std::string(choice);
+        }
+        Fail(key, "must be one of " + names + ", not \"" + name + "\"");
+    }
+    template <typename T>
+    T Choice(const std::string& key, std::initializer_list<std::pair<const char*, T>> choices,
+             T fallback) const {
+        return Has(key) ? Choice(key, choices) : fallback;
+    }
 
     // Fails naming this node's path.
     [[noreturn]] void Fail(const std::string& key, const std::string& problem) const;

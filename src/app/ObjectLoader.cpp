@@ -5,27 +5,14 @@ namespace {
 
 constexpr double kMaxSeconds = 3600;
 
-engine::Mesh LoadMesh(const ContentReader& r, const std::string& key) {
-    std::string m = r.String(key);
-    if (m == "cube") return engine::Mesh::Cube;
-    if (m == "tile") return engine::Mesh::Tile;
-    if (m == "sphere") return engine::Mesh::Sphere;
-    if (m == "pillar") return engine::Mesh::Pillar;
-    r.Fail(key, "must be one of cube, tile, sphere, pillar, not \"" + m + "\"");
-}
-
-engine::AnimatedProperty LoadProperty(const ContentReader& r, const std::string& key) {
-    std::string p = r.String(key);
-    if (p == "scale") return engine::AnimatedProperty::LocalScale;
-    if (p == "offset") return engine::AnimatedProperty::LocalOffset;
-    if (p == "labelAlpha") return engine::AnimatedProperty::LabelAlpha;
-    if (p == "groupAlpha") return engine::AnimatedProperty::GroupAlpha;
-    r.Fail(key, "must be one of scale, offset, labelAlpha, groupAlpha, not \"" + p + "\"");
-}
-
 engine::AnimationTrack LoadTrack(const ContentReader& t) {
     engine::AnimationTrack track;
-    track.property = LoadProperty(t, "property");
+    using engine::AnimatedProperty;
+    track.property =
+        t.Choice<AnimatedProperty>("property", {{"scale", AnimatedProperty::LocalScale},
+                                                {"offset", AnimatedProperty::LocalOffset},
+                                                {"labelAlpha", AnimatedProperty::LabelAlpha},
+                                                {"groupAlpha", AnimatedProperty::GroupAlpha}});
     const nlohmann::json* keys = t.Has("keys") ? &t.Node()["keys"] : nullptr;
     if (!keys || !keys->is_array() || keys->empty())
         t.Fail("keys", "must be a list of [time, value...]");
@@ -53,17 +40,13 @@ engine::AnimationClip LoadClip(const ContentReader& r) {
     return clip;
 }
 
-engine::TextAlign LoadAlign(const ContentReader& r) {
-    std::string a = r.String("align", "center");
-    if (a == "center") return engine::TextAlign::Center;
-    if (a == "left") return engine::TextAlign::Left;
-    if (a == "right") return engine::TextAlign::Right;
-    r.Fail("align", "must be left, center or right");
-}
-
 engine::MeshRendererConfig LoadMeshRenderer(const ContentReader& m) {
     engine::MeshRendererConfig c;
-    c.mesh = LoadMesh(m, "kind");
+    using engine::Mesh;
+    c.mesh = m.Choice<Mesh>("kind", {{"cube", Mesh::Cube},
+                                     {"tile", Mesh::Tile},
+                                     {"sphere", Mesh::Sphere},
+                                     {"pillar", Mesh::Pillar}});
     c.material.color = m.Color("color", c.material.color);
     c.material.texture = m.String("texture", c.material.texture);
     c.bevel = m.Bool("bevel", c.bevel);
@@ -121,7 +104,11 @@ engine::LabelConfig LoadLabel(const ContentReader& l) {
     c.text = l.String("text", c.text);
     c.color = l.Color("color", c.color);
     c.fontSize = l.Float("size", c.fontSize, Range::Positive(kMaxCanvasUnits));
-    c.align = LoadAlign(l);
+    using engine::TextAlign;
+    c.align = l.Choice(
+        "align",
+        {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}},
+        c.align);
     c.bold = l.Bool("bold", c.bold);
     return c;
 }

@@ -110,6 +110,13 @@ TEST(ContentLoadTest, BadContentIsRefusedNamingTheField) {
         {"a missing sound file",
          [] { return Replaced(SceneText(), "sounds/glide.wav", "sounds/none.wav"); },
          {"field 'sounds[1].file'"}},
+        {"a mesh no renderer draws",
+         [] { return Replaced(SceneText(), R"("kind": "cube")", R"("kind": "cone")"); },
+         {"field 'templates.wall.mesh.kind'",
+          "must be one of cube, tile, sphere, pillar, not \"cone\""}},
+        {"a language the game has no texts in",
+         [] { return Replaced(SceneText(), R"("language": "auto")", R"("language": "fr")"); },
+         {"field 'localization.language'", "must be one of auto, russian, english, not \"fr\""}},
         {"text cut short", [] { return SceneText().substr(0, 500); }, {"not valid JSON"}},
     };
     for (const Case& c : cases) {
