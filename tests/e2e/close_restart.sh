@@ -5,21 +5,7 @@ source "$(dirname "$0")/common.sh"
 start_xvfb
 DATA="$WORK/data"
 
-script=$(write_script first <<'EOF'
-wait 1
-press acceptButton
-wait 1
-press nextButton
-wait 1.5
-swipe right
-wait 1.5
-swipe down
-wait 1.5
-swipe left
-wait 1.5
-swipe up
-EOF
-)
+script=$(first_level_script first)
 start_game first --seed 9 --data-dir "$DATA" --script "$script" --screenshot "$WORK/first.png"
 win=$(game_window)
 wait_trace '"name":"WinPanel","active":true' 90

@@ -98,6 +98,25 @@ write_script() {
     echo "$WORK/$1.script"
 }
 
+# first_level_script NAME: a script that accepts the consent screen, starts level 1 and paints it
+# with its four swipes, each rolled out before the next; prints its path.
+first_level_script() {
+    write_script "$1" <<'EOF'
+wait 1
+press acceptButton
+wait 1
+press nextButton
+wait 1.5
+swipe right
+wait 1.5
+swipe down
+wait 1.5
+swipe left
+wait 1.5
+swipe up
+EOF
+}
+
 game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
 trace_count() { grep -cF -- "$1" "$RUN.trace" 2>/dev/null || true; }

@@ -4,21 +4,7 @@
 source "$(dirname "$0")/common.sh"
 start_xvfb
 
-script=$(write_script win <<'EOF'
-wait 1
-press acceptButton
-wait 1
-press nextButton
-wait 1.5
-swipe right
-wait 1.5
-swipe down
-wait 1.5
-swipe left
-wait 1.5
-swipe up
-EOF
-)
+script=$(first_level_script win)
 start_game win --seed 5 --data-dir "$WORK/data" --script "$script" --screenshot "$WORK/win.png"
 wait_trace '"event":"win","level":1' 90
 wait_trace '"name":"WinPanel","active":true' 30
