@@ -5,11 +5,7 @@
 source "$(dirname "$0")/common.sh"
 start_xvfb
 
-script=$(write_script ad <<'EOF2'
-wait 1
-press acceptButton
-wait 1
-press nextButton
+script=$(play_script ad <<'EOF2'
 wait 1.5
 press skipButton
 EOF2

@@ -21,13 +21,7 @@ wait_audio() {
 # nonzero FROM TO: non-zero bytes of the audio file between those offsets.
 nonzero() { tail -c +"$(($1 + 1))" "$WORK/audio.raw" | head -c "$(($2 - $1))" | tr -d '\000' | wc -c; }
 
-script=$(write_script away <<'EOF2'
-wait 1
-press acceptButton
-wait 1
-press nextButton
-EOF2
-)
+script=$(play_script away </dev/null)
 start_game away --seed 3 --data-dir "$WORK/data" --script "$script"
 win=$(game_window)
 wait_trace '"name":"PlayPanel","active":true' 60

@@ -98,14 +98,16 @@ write_script() {
     echo "$WORK/$1.script"
 }
 
-# first_level_script NAME: a script that accepts the consent screen, starts level 1 and paints it
-# with its four swipes, each rolled out before the next; prints its path.
+# play_script NAME: a first start's script: accept the consent screen, press Play, then the
+# commands from stdin; prints its path.
+play_script() {
+    { printf 'wait 1\npress acceptButton\nwait 1\npress nextButton\n'; cat; } | write_script "$1"
+}
+
+# first_level_script NAME: play_script that paints level 1 with its four swipes, each rolled out
+# before the next; prints its path.
 first_level_script() {
-    write_script "$1" <<'EOF'
-wait 1
-press acceptButton
-wait 1
-press nextButton
+    play_script "$1" <<'EOF'
 wait 1.5
 swipe right
 wait 1.5

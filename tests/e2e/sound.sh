@@ -6,11 +6,7 @@ source "$(dirname "$0")/common.sh"
 start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw"
 
-script=$(write_script sound <<'EOF'
-wait 1
-press acceptButton
-wait 1
-press nextButton
+script=$(play_script sound <<'EOF'
 wait 1.5
 press settingsButton
 wait 0.5

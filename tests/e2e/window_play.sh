@@ -6,17 +6,8 @@ source "$(dirname "$0")/common.sh"
 start_xvfb
 SEED=${E2E_SEED:-7}  # any seed works: the colours are looked up for the skin it picks
 
-consent_then_play() {
-    cat <<'EOF'
-wait 1
-press acceptButton
-wait 1
-press nextButton
-EOF
-}
-
 # 1. The board as it stands before any roll.
-script=$( { consent_then_play; printf 'wait 2\nquit\n'; } | write_script before)
+script=$(printf 'wait 2\nquit\n' | play_script before)
 start_game before --seed "$SEED" --data-dir "$WORK/before-data" --script "$script" --screenshot "$WORK/before.png"
 wait_exit 90
 [ "$GAME_RC" -eq 0 ] || fail "the game exited with code $GAME_RC"
@@ -47,7 +38,7 @@ log "before: cell0 $before_cell0, cell1 $before_cell1, track $before_track pixel
 [ "$(pixels "$WORK/before.png" 6 34C77B)" -le 200 ] || fail "a green button (consent or win panel) still shows during play"
 
 # 2. The same start, then two real drags: right along the top row, down the right-hand column.
-script=$(consent_then_play | write_script drags)
+script=$(play_script drags </dev/null)
 start_game drags --seed "$SEED" --data-dir "$WORK/drags-data" --script "$script" --screenshot "$WORK/after.png"
 win=$(game_window)
 wait_trace '"name":"PlayPanel","active":true' 60
