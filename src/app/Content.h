@@ -41,6 +41,7 @@ struct ObjectDesc {
     std::optional<engine::LabelConfig> label;
     bool button = false;
     std::optional<float> groupAlpha;
+    std::optional<float> rowSpacing;  // lays the children out in a centred row
     std::optional<std::pair<std::string, std::string>> localized;  // Russian, English
     std::string role;
     bool swipeArea = false;

@@ -146,6 +146,7 @@ public:
                 d.localized = std::make_pair(l.String("rus", ""), l.String("eng", ""));
         }
         if (r.Has("group")) d.groupAlpha = r.Float("group", {0, 1});
+        if (r.Has("row")) d.rowSpacing = r.Float("row", {0, kMaxCanvasUnits});
         for (const ContentReader& c : r.Array("children")) d.children.push_back(Load(c));
         return d;
     }

@@ -1,5 +1,6 @@
 #include "app/SceneBuilder.h"
 
+#include "engine/ui/RowLayout.h"
 #include "game/core/PendingSaves.h"
 #include "game/level/Cell.h"
 #include "game/level/CreateMap.h"
@@ -39,6 +40,7 @@ void BuildInto(engine::GameObject& object, const ObjectDesc& d, BuiltScene* buil
     if (d.particles) AddConfigured<engine::ParticleSystem>(object, *d.particles);
     if (d.rect) AddConfigured<engine::RectTransform>(object, *d.rect);
     if (d.groupAlpha) object.AddComponent<engine::UiGroup>()->alpha = *d.groupAlpha;
+    if (d.rowSpacing) object.AddComponent<engine::RowLayout>()->spacing = *d.rowSpacing;
     if (d.image) AddConfigured<engine::Image>(object, *d.image);
     if (d.label) AddConfigured<engine::Label>(object, *d.label);
     if (d.localized) {

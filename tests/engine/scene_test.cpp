@@ -57,11 +57,13 @@ TEST_F(SceneTest, ObjectsHoldNameLayerActiveFlagAndAHierarchyOfTransforms) {
     EXPECT_EQ(&arm->GetScene(), &scene);
     EXPECT_EQ(root->GetTransform().ChildCount(), 2u);
     EXPECT_EQ(arm->GetTransform().Parent(), &root->GetTransform());
-    // Find looks at direct children only.
+    // Find looks at direct children only, or down a path of names.
     EXPECT_EQ(root->GetTransform().Find("Arm"), &arm->GetTransform());
     EXPECT_EQ(root->GetTransform().Find("Leg"), &leg->GetTransform());
     EXPECT_EQ(leg->GetTransform().Find("Arm"), &deep->GetTransform());
+    EXPECT_EQ(root->GetTransform().Find("Leg/Arm"), &deep->GetTransform());
     EXPECT_EQ(root->GetTransform().Find("Missing"), nullptr);
+    EXPECT_EQ(root->GetTransform().Find("Arm/Leg"), nullptr);
 
     root->GetTransform().localPosition = {1, 2, 3};
     root->GetTransform().localRotation = Quaternion::Euler(0, 90, 0);

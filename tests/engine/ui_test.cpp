@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 #include "engine/render/Animator.h"
+#include "engine/ui/RowLayout.h"
 #include "engine/ui/Ui.h"
 
 namespace enginetest {
@@ -275,6 +276,30 @@ TEST_F(UiTest, RectTransformsNestAnchorsAndOffsetsUnderACanvasScaledToTheScreen)
     GameObject* loose = scene.CreateObject("Loose");
     loose->AddComponent<RectTransform>();
     ExpectRect(loose->GetComponent<RectTransform>()->CanvasRectOf({540, 960}), 0, 0, 0, 0);
+}
+
+// A row centres its active children side by side, each as wide as it asks and placed up and down
+// as it asks; one that is hidden leaves the others centred.
+TEST_F(UiTest, ARowCentresItsActiveChildrenSideBySide) {
+    GameObject* row = Element("Row", canvas, {0, 0}, {1, 0}, {100, 40}, {-100, 160});
+    row->AddComponent<engine::RowLayout>()->spacing = 40;
+    GameObject* close = Element("Close", row, {0.5f, 0}, {0.5f, 1}, {-180, 0}, {180, 0});
+    GameObject* watch = Element("Watch", row, {0.5f, 0}, {0.5f, 1}, {-180, 0}, {180, 0});
+    GameObject* badge = Element("Badge", row, {0.5f, 0.5f}, {0.5f, 0.5f}, {-50, -25}, {50, 25});
+    auto rectOf = [](GameObject* o) {
+        return o->GetComponent<RectTransform>()->CanvasRectOf({540, 960});
+    };
+
+    // 360 + 40 + 360 + 40 + 100 = 900 units, centred on x = 540.
+    ExpectRect(rectOf(close), 90, 40, 360, 120);
+    ExpectRect(rectOf(watch), 490, 40, 360, 120);
+    ExpectRect(rectOf(badge), 890, 75, 100, 50);
+
+    watch->SetActive(false);
+    ExpectRect(rectOf(close), 290, 40, 360, 120);
+    ExpectRect(rectOf(badge), 690, 75, 100, 50);
+    badge->SetActive(false);
+    ExpectRect(rectOf(close), 360, 40, 360, 120);
 }
 
 TEST_F(UiTest, AnAnimatorTriggerTweensOverTheClipInRealTimeAndIsRecorded) {

@@ -216,15 +216,21 @@ TEST_F(KeysTest, KeysAloneGetFromConsentToLevelTenAndOut) {
     EXPECT_EQ(device.quitCount, 1);
 }
 
-// With no video to show the request says so; once one loads it offers it again, and watching it
-// then skips the level.
+// With no video to show the request says so, its one button centred; once one loads it offers it
+// again beside that button, and watching it then skips the level.
 TEST_F(KeysTest, ARequestWithoutAVideoSaysSoAndCanBeRetried) {
+    auto centreX = [this](const char* role) {
+        engine::Rect r =
+            Role(role)->GetComponent<engine::RectTransform>()->CanvasRectOf(backend.ScreenSize());
+        return r.Center().x;
+    };
     Play({.ads = false});
     ASSERT_TRUE(session->Press("skipButton"));
     session->Step(2);
     ASSERT_TRUE(Shows("requestPanel"));
     EXPECT_EQ(LabelOf("requestPanel", "Text"), "No video available right now");
     EXPECT_FALSE(Shows("watchButton"));
+    EXPECT_NEAR(centreX("Close"), centreX("requestPanel"), 0.5f);
 
     device.language = "ru";
     Play();
@@ -235,6 +241,8 @@ TEST_F(KeysTest, ARequestWithoutAVideoSaysSoAndCanBeRetried) {
     ASSERT_TRUE(RunUntil([this] { return Shows("watchButton"); }, 5.0));
     EXPECT_EQ(LabelOf("requestPanel", "Text"),
               "Посмотрите короткое видео, чтобы пропустить уровень");
+    EXPECT_LT(centreX("Close"), centreX("requestPanel"));
+    EXPECT_NEAR(centreX("Close") + centreX("watchButton"), 2 * centreX("requestPanel"), 0.5f);
     EXPECT_TRUE(EventsNamed("win").empty());
     ASSERT_TRUE(session->Press("watchButton"));
     ASSERT_TRUE(RunUntil([this] { return !EventsNamed("win").empty(); }, 7.0));

@@ -29,9 +29,12 @@ void Transform::Detach() {
     parent_ = nullptr;
 }
 
-Transform* Transform::Find(std::string_view name) const {
+Transform* Transform::Find(std::string_view path) const {
+    std::size_t slash = path.find('/');
+    std::string_view name = path.substr(0, slash);
     for (Transform* child : children_) {
-        if (child->owner_->name == name) return child;
+        if (child->owner_->name != name) continue;
+        return slash == std::string_view::npos ? child : child->Find(path.substr(slash + 1));
     }
     return nullptr;
 }

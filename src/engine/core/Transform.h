@@ -26,8 +26,9 @@ public:
 
     std::size_t ChildCount() const { return children_.size(); }
     Transform* GetChild(std::size_t index) const { return children_[index]; }
-    // The first direct child with this name, or nullptr.
-    Transform* Find(std::string_view name) const;
+    // The first direct child with this name, or nullptr; "a/b" walks down through the first
+    // child named a.
+    Transform* Find(std::string_view path) const;
 
     Vector3 Position() const;
     void SetPosition(Vector3 world);

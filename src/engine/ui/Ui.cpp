@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/ui/RowLayout.h"
 
 namespace engine {
 namespace {
@@ -44,6 +45,29 @@ void Pick(GameObject& object, Vector2 point, Vector2 screen, GameObject*& top) {
         Pick(t.GetChild(i)->GetGameObject(), point, screen, top);
 }
 
+// How wide a rectangle asks to be inside a parent this wide.
+float WidthIn(const RectTransformConfig& r, float parentWidth) {
+    return parentWidth * (r.anchorMax.x - r.anchorMin.x) + r.offsetMax.x - r.offsetMin.x;
+}
+
+// Where a child of a row starts across the parent: the active children with rectangles, in
+// order, centred together.
+float RowStart(const RowLayout& row, const RectTransform& child, const Rect& parent) {
+    const Transform& t = row.GetTransform();
+    float total = 0, before = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+        GameObject& sibling = t.GetChild(i)->GetGameObject();
+        auto* rect = sibling.GetComponent<RectTransform>();
+        if (!rect || !sibling.ActiveSelf()) continue;
+        if (rect == &child) before = total + row.spacing * static_cast<float>(count);
+        total += WidthIn(*rect, parent.width);
+        ++count;
+    }
+    total += row.spacing * static_cast<float>(std::max(0, count - 1));
+    return parent.x + (parent.width - total) * 0.5f + before;
+}
+
 }  // namespace
 
 float Canvas::Scale(Vector2 screen) const {
@@ -60,6 +84,7 @@ Rect Canvas::CanvasRect(Vector2 screen) const {
 Rect RectTransform::CanvasRectOf(Vector2 screen) const {
     Rect parent;
     const Transform* p = GetTransform().Parent();
+    const RowLayout* row = p ? p->GetGameObject().GetComponent<RowLayout>() : nullptr;
     if (p) {
         if (auto* parentRect = p->GetGameObject().GetComponent<RectTransform>()) {
             parent = parentRect->CanvasRectOf(screen);
@@ -74,6 +99,10 @@ Rect RectTransform::CanvasRectOf(Vector2 screen) const {
     float y0 = parent.y + parent.height * anchorMin.y + offsetMin.y;
     float x1 = parent.x + parent.width * anchorMax.x + offsetMax.x;
     float y1 = parent.y + parent.height * anchorMax.y + offsetMax.y;
+    if (row) {
+        x0 = RowStart(*row, *this, parent);
+        x1 = x0 + WidthIn(*this, parent.width);
+    }
     // Scaling is about the centre, as the panels' pop-in animations expect.
     float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
     float w = (x1 - x0) * scale.x, h = (y1 - y0) * scale.y;

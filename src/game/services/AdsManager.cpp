@@ -72,7 +72,7 @@ void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
     engine::Animator* panel = requestPanel.Get();
     if (!panel) return;
     ShowPanel(panel);
-    if (engine::Transform* close = panel->GetTransform().Find("Close")) {
+    if (engine::Transform* close = panel->GetTransform().Find("Buttons/Close")) {
         if (auto* button = close->GetGameObject().GetComponent<engine::Button>()) {
             button->RemoveAllListeners();
             engine::Ref<engine::Animator> target(panel);
@@ -81,7 +81,7 @@ void AdsManager::RequestRewardedVideo(std::function<void()> onReward) {
             });
         }
     }
-    if (engine::Transform* watch = panel->GetTransform().Find("Watch")) {
+    if (engine::Transform* watch = panel->GetTransform().Find("Buttons/Watch")) {
         if (auto* button = watch->GetGameObject().GetComponent<engine::Button>()) {
             button->RemoveAllListeners();
             engine::Ref<AdsManager> self(this);
@@ -104,7 +104,7 @@ void AdsManager::Update() {
             LocalizationBase::GetText(ready ? "videoOffer" : "noVideo").value_or("");
         if (label && !wanted.empty() && label->text != wanted) SetLabelText(label, wanted);
     }
-    if (engine::Transform* watch = panel->GetTransform().Find("Watch")) {
+    if (engine::Transform* watch = panel->GetTransform().Find("Buttons/Watch")) {
         engine::GameObject& button = watch->GetGameObject();
         if (button.ActiveSelf() != ready) SetPanelActive(&button, ready);
     }
