@@ -131,6 +131,35 @@ TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
     EXPECT_GT(labels, 0);
 }
 
+// Every button a player can reach takes a fingertip's touch: pressing up to 23 pixels from its
+// centre each way still picks it, however small it is drawn at this size.
+TEST_P(EveryScreen, EveryReachableButtonTakesAFingertip) {
+    const auto& [index, language, size] = GetParam();
+    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
+    device.language = language;
+    backend.SetScreenSize(size);
+    Start(screen.options);
+    screen.reach(*this);
+    session->RunFor(1.5);
+    float scale = Role("playArea")
+                      ->GetTransform()
+                      .Parent()
+                      ->GetGameObject()
+                      .GetComponent<engine::Canvas>()
+                      ->Scale(size);
+    for (engine::Button* button : engine::Scene::Current().FindObjectsOfType<engine::Button>()) {
+        engine::GameObject& object = button->GetGameObject();
+        if (!object.ActiveInHierarchy() || !button->interactable) continue;
+        engine::Vector2 centre =
+            object.GetComponent<engine::RectTransform>()->CanvasRectOf(size).Center() * scale;
+        if (engine::EventSystem::ElementAt(centre, size) != &object) continue;  // covered
+        for (engine::Vector2 d : {engine::Vector2{23, 0}, {-23, 0}, {0, 23}, {0, -23}}) {
+            EXPECT_EQ(engine::EventSystem::ElementAt(centre + d, size), &object)
+                << object.name << " at " << d.x << "," << d.y << " px from its centre";
+        }
+    }
+}
+
 std::string ScreenCaseName(
     const ::testing::TestParamInfo<std::tuple<int, const char*, engine::Vector2>>& info) {
     std::ostringstream name;

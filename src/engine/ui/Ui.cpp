@@ -9,6 +9,9 @@ namespace engine {
 namespace {
 
 constexpr double kPressedLookSeconds = 0.15;
+// A button takes touches over at least this many screen pixels each way, however small it is
+// drawn: about a fingertip on a phone.
+constexpr float kMinTargetPixels = 48;
 
 bool TakesPointerEvents(const GameObject& object) {
     if (auto* image = object.GetComponent<Image>(); image && image->enabled && image->raycastTarget)
@@ -34,15 +37,24 @@ void MoveLook(Ref<Button>& holder, Button* next, bool Button::*flag) {
     if (next) next->*flag = true;
 }
 
-// Depth-first, in drawing order; the last element that contains the point is on top.
-void Pick(GameObject& object, Vector2 point, Vector2 screen, GameObject*& top) {
+// The rectangle grown about its centre to at least minSize each way.
+Rect AtLeast(Rect r, float minSize) {
+    float w = std::max(r.width, minSize), h = std::max(r.height, minSize);
+    return {r.x - (w - r.width) * 0.5f, r.y - (h - r.height) * 0.5f, w, h};
+}
+
+// Depth-first, in drawing order; the last element that contains the point is on top. Buttons
+// reach out to minTarget canvas units each way.
+void Pick(GameObject& object, Vector2 point, Vector2 screen, float minTarget, GameObject*& top) {
     if (!object.ActiveInHierarchy()) return;
-    auto* rect = object.GetComponent<RectTransform>();
-    if (rect && TakesPointerEvents(object) && rect->CanvasRectOf(screen).Contains(point))
-        top = &object;
+    if (auto* rect = object.GetComponent<RectTransform>(); rect && TakesPointerEvents(object)) {
+        Rect area = rect->CanvasRectOf(screen);
+        if (object.GetComponent<Button>()) area = AtLeast(area, minTarget);
+        if (area.Contains(point)) top = &object;
+    }
     Transform& t = object.GetTransform();
     for (std::size_t i = 0; i < t.ChildCount(); ++i)
-        Pick(t.GetChild(i)->GetGameObject(), point, screen, top);
+        Pick(t.GetChild(i)->GetGameObject(), point, screen, minTarget, top);
 }
 
 // How wide a rectangle asks to be inside a parent this wide.
@@ -130,7 +142,7 @@ GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
     for (Canvas* canvas : Scene::Current().FindObjectsOfType<Canvas>()) {
         float s = canvas->Scale(screen);
         if (s <= 0) continue;
-        Pick(canvas->GetGameObject(), position * (1.0f / s), screen, top);
+        Pick(canvas->GetGameObject(), position * (1.0f / s), screen, kMinTargetPixels / s, top);
     }
     return top;
 }

@@ -118,7 +118,8 @@ public:
     void UpdateLooks(Vector2 screen);
     // Whether the mouse is over a button that can be clicked (for the pointing-hand cursor).
     bool OverButton() const { return hovered_.Get() != nullptr; }
-    // The topmost element under the point, or nullptr.
+    // The topmost element under the point, or nullptr. A button drawn smaller than a fingertip
+    // takes the touches within a fingertip's reach of its centre.
     static GameObject* ElementAt(Vector2 position, Vector2 screen);
 
 private:
