@@ -97,9 +97,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     // One line the bench reads: pieces are what the board draws besides the ball (walls, floor
-    // tiles, and a base block under each floor tile).
-    std::printf("level=%d walls=%d floor=%d pillars=%d pieces=%d moves=%zu won_by_ms=%d\n", level,
-                walls, floor, floor, walls + 2 * floor, analysis.solution.size(),
-                static_cast<int>(std::ceil(t * 1000)));
+    // tiles, and a base block under each floor tile); rows are the board, in the table's order, for
+    // the browser's floor page.
+    std::string rows;
+    for (std::string_view r : all[static_cast<std::size_t>(level - 1)])
+        rows += (rows.empty() ? "" : ",") + std::string(r);
+    std::printf("level=%d walls=%d floor=%d pillars=%d pieces=%d moves=%zu won_by_ms=%d rows=%s\n",
+                level, walls, floor, floor, walls + 2 * floor, analysis.solution.size(),
+                static_cast<int>(std::ceil(t * 1000)), rows.c_str());
     return 0;
 }

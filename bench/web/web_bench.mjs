@@ -1,64 +1,182 @@
-// The browser build against the least the same work costs, in headless Chromium as a phone:
+// The browser build against the least the same work costs, in headless Chromium as a phone
+// (390x844 CSS px at 3 device pixels each, WebGL 2 through SwiftShader):
 //   (a) navigation to the first presented frame: the game (fresh profile, so the consent screen)
 //       against bare_context.html (the same WebGL 2 context, cleared, shown once)
+//   (b) CPU time per frame, every process of the browser, with level 80 won and its win wave
+//       running, against instanced_cubes.html (one lit cube per board piece, one instanced draw);
+//       both paced by the browser's animation frames
 //   (c) bytes a first visit transfers, gzip-compressed as a web server would send them
-// Usage: node bench/web/web_bench.mjs SITE_DIR     (RUNS=5 alternating runs for (a))
+// Usage: node bench/web/web_bench.mjs [SITE_DIR [BUILD_DIR]]   (defaults build-web/site, build)
+//   BUILD_DIR is a desktop build holding bench/floor/floor_level_setup (the level and its solution)
+//   RUNS=5       alternating runs of each page in (a)
+//   WAVE_RUNS=3  alternating runs of each page in (b)
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
-import { GamePage, launch, serve } from "../../tests/e2e-web/harness.mjs";
+import { GamePage, fail, launch, repo, serve } from "../../tests/e2e-web/harness.mjs";
+import { browserPids, treeCpu } from "./browser_cpu.mjs";
+import { levelSetup, playToWave } from "./level_wave.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || "build-web/site");
+const build = path.resolve(process.argv[3] || "build");
 const runs = Number(process.env.RUNS || 5);
+const waveRuns = Number(process.env.WAVE_RUNS || 3);
+// As on the desktop: the window opens 4 s after the win, when the win panel and the confetti
+// have come and settled, and lasts 6 s of the wave; the floor page's opens after a second.
+const settleMs = 4000, windowMs = 6000, floorSettleMs = 1000;
+
+const sorted = (v) => [...v].sort((a, b) => a - b);
 const median = (v) => {
-    const s = [...v].sort((a, b) => a - b);
+    const s = sorted(v);
     return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+const spread = (v, digits = 1) =>
+    `min ${Math.min(...v).toFixed(digits)} median ${median(v).toFixed(digits)} ` +
+    `max ${Math.max(...v).toFixed(digits)}  [${v.map((x) => x.toFixed(digits)).join(" ")}]`;
+const verdict = (ratio, target) => (ratio <= target ? "target met" : "target MISSED");
 
-// The bench page is served beside the site, so both come from the same kind of origin.
-const root = fs.mkdtempSync(path.join(process.env.TMPDIR || "/tmp", "rollpaint-bench-"));
+// Counts the animation frames a page gets, from before its own scripts run.
+function countFrames() {
+    window.benchFrames = 0;
+    const tick = () => {
+        ++window.benchFrames;
+        requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+}
+
+// CPU per frame and the frame period over the window, from now on; byKind is per frame too.
+async function measureWindow(page, browserPid) {
+    const frames0 = await page.evaluate(() => window.benchFrames);
+    const cpu0 = treeCpu(browserPid), t0 = performance.now();
+    await page.waitForTimeout(windowMs);
+    const frames1 = await page.evaluate(() => window.benchFrames);
+    const cpu1 = treeCpu(browserPid), t1 = performance.now();
+    const frames = frames1 - frames0;
+    const byKind = {};
+    for (const [k, us] of Object.entries(cpu1.byKind)) byKind[k] = (us - (cpu0.byKind[k] || 0)) / frames / 1000;
+    return { cpuMs: (cpu1.total - cpu0.total) / frames / 1000, periodMs: (t1 - t0) / frames, byKind };
+}
+
+async function withBrowser(body) {
+    const { browser, context } = await launch();
+    try {
+        const [pid] = browserPids();
+        return await body(context, pid);
+    } finally {
+        await browser.close();
+    }
+}
+
+// The bench pages are served beside the site, so all come from the same kind of origin.
+const root = fs.mkdtempSync(path.join(os.tmpdir(), "rollpaint-bench-"));
 fs.cpSync(site, root, { recursive: true });
-fs.copyFileSync(path.join(here, "bare_context.html"), path.join(root, "bare_context.html"));
+for (const page of ["bare_context.html", "instanced_cubes.html"])
+    fs.copyFileSync(path.join(here, page), path.join(root, page));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "rollpaint-level-"));
+const board = levelSetup(build, scratch);
+fs.rmSync(scratch, { recursive: true, force: true });
+const camera = JSON.parse(fs.readFileSync(path.join(repo, "assets/scene.json"), "utf8")).camera;
+const cubesQuery = `rows=${board.rows}&camera=${[...camera.position, camera.rotation[0]].join(",")}`;
+
 const server = await serve(root);
-const game = [], bare = [];
-// What a first visit fetches: the page, the program and its content, the manifest, the worker
-// and the page's icon (the worker's copies are of the same files).
-const requested = ["index.html", "rollpaint.js", "rollpaint.wasm", "rollpaint.data",
-    "manifest.webmanifest", "sw.js", "icons/rollpaint-64.png"];
+const game = [], bare = [], wave = [], cubes = [];
+let chromium = "";
 try {
     for (let i = 0; i < runs; ++i) {
-        {
-            const { browser, context } = await launch();
-            const page = await GamePage.open(context, server.url);
-            game.push(await page.page.evaluate(() => Module.rollpaintFirstFrame));
-            await browser.close();
-        }
-        {
-            const { browser, context } = await launch();
-            const page = await context.newPage();
-            await page.goto(`${server.url}bare_context.html`);
-            await page.waitForFunction(() => window.firstFrame);
-            bare.push(await page.evaluate(() => window.firstFrame));
-            await browser.close();
-        }
+        game.push(
+            await withBrowser(async (context) => {
+                chromium = context.browser().version();
+                const page = await GamePage.open(context, server.url);
+                return page.page.evaluate(() => Module.rollpaintFirstFrame);
+            }),
+        );
+        bare.push(
+            await withBrowser(async (context) => {
+                const page = await context.newPage();
+                await page.goto(`${server.url}bare_context.html`);
+                await page.waitForFunction(() => window.firstFrame);
+                return page.evaluate(() => window.firstFrame);
+            }),
+        );
+    }
+    for (let i = 0; i < waveRuns; ++i) {
+        wave.push(
+            await withBrowser(async (context, pid) => {
+                await context.addInitScript(countFrames);
+                const played = await playToWave(context, `${server.url}?trace&seed=1&ads=offline`, board);
+                await played.page.waitForTimeout(settleMs);
+                const figures = await measureWindow(played.page, pid);
+                await played.check();
+                return figures;
+            }),
+        );
+        cubes.push(
+            await withBrowser(async (context, pid) => {
+                await context.addInitScript(countFrames);
+                const page = await context.newPage();
+                const faults = [];
+                page.on("pageerror", (e) => faults.push(e.message));
+                await page.goto(`${server.url}instanced_cubes.html?${cubesQuery}`);
+                await page.waitForTimeout(floorSettleMs);
+                const figures = await measureWindow(page, pid);
+                faults.push(...(await page.evaluate(() => window.__webglErrors)));
+                if (faults.length) fail(`instanced_cubes.html reported: ${faults.join(", ")}`);
+                return figures;
+            }),
+        );
     }
 } finally {
     await server.stop();
 }
+
+console.log(`web bench: ${site} in headless Chromium ${chromium} (SwiftShader WebGL 2), as a ` +
+    `390x844 phone at 3 device pixels per CSS px`);
+console.log(`machine: ${os.cpus().length} cores, load ${os.loadavg().map((l) => l.toFixed(2)).join(" ")}`);
 const g = median(game), b = median(bare);
-console.log(`(a) navigation to first presented frame, ${runs} alternating runs, median:`);
-console.log(`    game ${g.toFixed(1)} ms [${game.map((v) => v.toFixed(0)).join(" ")}]`);
-console.log(`    bare ${b.toFixed(1)} ms [${bare.map((v) => v.toFixed(0)).join(" ")}]`);
-console.log(`    ratio ${(g / b).toFixed(2)} (target <= 2.00)`);
+console.log(`(a) navigation to first presented frame (ms), ${runs} alternating runs:`);
+console.log(`    game  index.html (fresh profile): ${spread(game, 0)}`);
+console.log(`    floor bare_context.html:          ${spread(bare, 0)}`);
+console.log(`    ratio of medians ${(g / b).toFixed(2)} (target <= 2.00): ${verdict(g / b, 2)}`);
+
+const wc = wave.map((f) => f.cpuMs), cc = cubes.map((f) => f.cpuMs);
+const ratioB = median(wc) / median(cc);
+const kinds = (all) => {
+    const names = [...new Set(all.flatMap((f) => Object.keys(f.byKind)))].sort();
+    return names.map((k) => `${k} ${median(all.map((f) => f.byKind[k] || 0)).toFixed(2)}`).join(", ");
+};
+console.log(`(b) CPU per frame (ms; user+system, every process of the browser, from /proc), level ` +
+    `${board.level}'s win wave, ${windowMs / 1000} s window opening ${settleMs / 1000} s after the ` +
+    `win; ${waveRuns} alternating runs:`);
+console.log(`    board: ${board.walls} walls + ${board.floor} floor tiles + ${board.pillars} base blocks = ` +
+    `${board.pieces} pieces; solved in ${board.moves} swipes`);
+console.log(`    game  index.html (wave):   ${spread(wc, 2)}, frame period ` +
+    `${median(wave.map((f) => f.periodMs)).toFixed(1)} ms`);
+console.log(`          by process, median: ${kinds(wave)}`);
+console.log(`    floor instanced_cubes.html: ${spread(cc, 2)}, frame period ` +
+    `${median(cubes.map((f) => f.periodMs)).toFixed(1)} ms`);
+console.log(`          by process, median: ${kinds(cubes)}`);
+console.log(`    ratio of medians ${ratioB.toFixed(2)} (target <= 1.30): ${verdict(ratioB, 1.3)}`);
+
+// What a first visit fetches: the page, the program and its content, the manifest, the worker
+// and the page's icon (the worker's copies are of the same files).
+const requested = ["index.html", "rollpaint.js", "rollpaint.wasm", "rollpaint.data",
+    "manifest.webmanifest", "sw.js", "icons/rollpaint-64.png"];
 let total = 0;
 const lines = [];
 for (const name of requested) {
-    const bytes = zlib.gzipSync(fs.readFileSync(path.join(root, name)), { level: 9 }).length;
+    const raw = fs.readFileSync(path.join(root, name));
+    const bytes = zlib.gzipSync(raw, { level: 9 }).length;
     total += bytes;
-    lines.push(`${name} ${bytes}`);
+    lines.push(`${name} ${raw.length} -> ${bytes}`);
 }
 fs.rmSync(root, { recursive: true, force: true });
-console.log(`(c) first visit, gzip: ${total} bytes = ${(total / 1048576).toFixed(2)} MiB ` +
-    `(target <= 1.50 MiB): ${lines.join(", ")}`);
+console.log(`(c) first visit, bytes as served -> gzip -9: total ${total} = ${(total / 1048576).toFixed(2)} MiB ` +
+    `(target <= 1.50 MiB): ${verdict(total / 1048576, 1.5)}`);
+console.log(`    ${lines.join(", ")}`);
+console.log("CPU figures grow when the machine is busy (load above): compare ratios from the same run.");
+console.log("reproduce: bash scripts/build-web build-web && cmake --build build --target floor_level_setup " +
+    "&& node bench/web/web_bench.mjs build-web/site build");

@@ -31,8 +31,7 @@ namespace {
 engine::SimulatedAdNetwork::Settings AdSettings(const std::string& mode, std::uint32_t seed) {
     engine::SimulatedAdNetwork::Settings s;
     s.seed = seed;
-    if (mode == "offline") s.mode = engine::SimulatedAdNetwork::Mode::Offline;
-    if (mode == "fail") s.mode = engine::SimulatedAdNetwork::Mode::Fail;
+    s.mode = engine::SimulatedAdNetwork::ModeNamed(mode);
     return s;
 }
 

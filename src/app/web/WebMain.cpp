@@ -1,7 +1,8 @@
 // The browser build's entry point: the same session as the desktop's, on the web backend and the
 // browser's services, stepped once per animation frame. The page's address may carry
-// ?seed=N (fixed random choices), ?trace (the trace's JSON lines on the console) and ?verbose
-// (informational log lines too), as the desktop's --seed, --trace and --verbose.
+// ?seed=N (fixed random choices), ?trace (the trace's JSON lines on the console), ?verbose
+// (informational log lines too) and ?ads=offline|fail (the simulated network's mode), as the
+// desktop's --seed, --trace, --verbose and --ads.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -136,6 +137,7 @@ int main() {
     });
     engine::SimulatedAdNetwork::Settings adSettings;
     adSettings.seed = seed;
+    adSettings.mode = engine::SimulatedAdNetwork::ModeNamed(Query("ads").value_or("online"));
     adSettings.ownThread = false;  // the page has one thread
     page.ads = std::make_unique<engine::SimulatedAdNetwork>(adSettings);
     page.tracedPrefs = std::make_unique<app::TracingPrefs>(page.prefs);

@@ -377,6 +377,12 @@ bool SimulatedAdNetwork::BannerShowing() const {
     });
 }
 
+SimulatedAdNetwork::Mode SimulatedAdNetwork::ModeNamed(std::string_view name) {
+    if (name == "offline") return Mode::Offline;
+    if (name == "fail") return Mode::Fail;
+    return Mode::Online;
+}
+
 std::size_t SimulatedAdNetwork::LiveAdCount() const {
     std::lock_guard lock(core_->mutex);
     return core_->ads.size();

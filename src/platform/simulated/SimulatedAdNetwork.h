@@ -30,6 +30,8 @@ public:
         Offline,  // loads fail after the latency with "No network connection"
         Fail,     // loads fail after the latency with "No fill"
     };
+    // The mode a command line or a page's address names: "offline", "fail", else online.
+    static Mode ModeNamed(std::string_view name);
 
     struct Settings {
         Mode mode = Mode::Online;
