@@ -67,10 +67,21 @@ target_link_options(rollpaint PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-    "--preload-file=${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json"
-    "--preload-file=${CMAKE_SOURCE_DIR}/assets/sounds@/assets/sounds")
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json")
 set_property(TARGET rollpaint APPEND PROPERTY LINK_DEPENDS
     "${CMAKE_SOURCE_DIR}/assets/scene.json")
+# The desktop's sounds, each replaced by the browser's own copy where assets/web/sounds has one
+# (the same sound in fewer bytes to download).
+file(GLOB sounds CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sounds/*.wav")
+file(GLOB web_sounds CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/web/sounds/*.wav")
+foreach(sound ${sounds})
+    get_filename_component(name "${sound}" NAME)
+    if("${CMAKE_SOURCE_DIR}/assets/web/sounds/${name}" IN_LIST web_sounds)
+        set(sound "${CMAKE_SOURCE_DIR}/assets/web/sounds/${name}")
+    endif()
+    target_link_options(rollpaint PRIVATE "--preload-file=${sound}@/assets/sounds/${name}")
+    set_property(TARGET rollpaint APPEND PROPERTY LINK_DEPENDS "${sound}")
+endforeach()
 
 # The pages around the program: the page, the manifest and icons, and the service worker, whose
 # cache name is the build's own so a new build replaces the old one.

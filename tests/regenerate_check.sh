@@ -12,12 +12,12 @@ sound_synth=${4:?}
 icon_draw=${5:?}
 
 rm -rf "$out"
-mkdir -p "$out/sounds" "$out/icons"
+mkdir -p "$out/sounds" "$out/web/sounds" "$out/icons"
 "$level_generate" >"$out/LevelGrids.cpp" 2>"$out/level_generate.log" || {
     cat "$out/level_generate.log"
     exit 1
 }
-"$sound_synth" "$out/sounds" >/dev/null
+"$sound_synth" "$out/sounds" "$out/web/sounds" >/dev/null
 "$icon_draw" "$out/icons" >/dev/null
 
 failed=0
@@ -29,7 +29,7 @@ compare() { # committed regenerated
 }
 compare "$src/src/game/level/LevelGrids.cpp" "$out/LevelGrids.cpp"
 # Both ways round: a committed file no tool writes any more fails as well as a new one.
-for dir in sounds icons; do
+for dir in sounds web/sounds icons; do
     for f in "$src/assets/$dir"/* "$out/$dir"/*; do
         name=$(basename "$f")
         compare "$src/assets/$dir/$name" "$out/$dir/$name"

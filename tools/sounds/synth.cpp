@@ -1,7 +1,9 @@
-// Synthesises the game's sound clips and writes them as WAV files (PCM 16-bit, 48000 Hz, mono).
+// Synthesises the game's sound clips and writes them as WAV files (PCM 16-bit, 48000 Hz, mono),
+// and the browser's copy of the background loop at half the rate: the loop carries nothing above
+// 5.5 kHz, so 24000 Hz keeps all of it in half the bytes a first visit downloads.
 //
 //   cmake --build build --target sound_synth
-//   ./build/sound_synth assets/sounds
+//   ./build/sound_synth assets/sounds assets/web/sounds
 //
 // The output is deterministic: every noise source has a fixed seed and the generator below does
 // not depend on the standard library's distributions, so rerunning rewrites identical files.
@@ -412,6 +414,37 @@ Buffer Background() {
     return out;
 }
 
+// --- The browser's copy ----------------------------------------------------------------------
+
+// Half the samples of a loop: a windowed-sinc low-pass (Blackman, flat to 9 kHz, stopping from
+// 13 kHz) taken around the loop, so the copy loops as seamlessly as the original, then every
+// other sample.
+Buffer HalfRateLoop(const Buffer& loop) {
+    constexpr int kHalfTaps = 31;
+    constexpr double kCutoff = 11000.0 / kSampleRate;  // cycles per sample
+    std::array<double, 2 * kHalfTaps + 1> taps{};
+    double sum = 0.0;
+    for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
+        const double x = kTwoPi * kCutoff * k;
+        const double sinc = k == 0 ? 1.0 : std::sin(x) / x;
+        const double w = std::numbers::pi * (k + kHalfTaps) / kHalfTaps;
+        const double blackman = 0.42 - 0.5 * std::cos(w) + 0.08 * std::cos(2.0 * w);
+        taps[k + kHalfTaps] = sinc * blackman;
+        sum += taps[k + kHalfTaps];
+    }
+    const long size = static_cast<long>(loop.size());
+    Buffer out(loop.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (int k = -kHalfTaps; k <= kHalfTaps; ++k) {
+            const long at = ((2 * static_cast<long>(i) + k) % size + size) % size;
+            v += taps[k + kHalfTaps] * loop[at];
+        }
+        out[i] = v / sum;
+    }
+    return out;
+}
+
 // --- Output ----------------------------------------------------------------------------------
 
 void PutLe(std::vector<char>& bytes, std::uint32_t value, int size) {
@@ -420,7 +453,7 @@ void PutLe(std::vector<char>& bytes, std::uint32_t value, int size) {
     }
 }
 
-bool WriteWav(const std::filesystem::path& path, const Buffer& buffer) {
+bool WriteWav(const std::filesystem::path& path, const Buffer& buffer, int sampleRate) {
     constexpr int kChannels = 1;
     constexpr int kBytesPerSample = 2;
     const std::uint32_t dataSize = static_cast<std::uint32_t>(buffer.size() * kBytesPerSample);
@@ -432,8 +465,8 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& buffer) {
     PutLe(bytes, 16, 4);
     PutLe(bytes, 1, 2);  // integer PCM
     PutLe(bytes, kChannels, 2);
-    PutLe(bytes, kSampleRate, 4);
-    PutLe(bytes, kSampleRate * kChannels * kBytesPerSample, 4);
+    PutLe(bytes, sampleRate, 4);
+    PutLe(bytes, sampleRate * kChannels * kBytesPerSample, 4);
     PutLe(bytes, kChannels * kBytesPerSample, 2);
     PutLe(bytes, 8 * kBytesPerSample, 2);
     bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
@@ -447,21 +480,33 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& buffer) {
     return static_cast<bool>(file);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output-directory>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path dir = argv[1];
+// Writes a clip and prints its figures; false (with a message) when it cannot.
+bool Write(const std::filesystem::path& dir, const char* name, const Buffer& buffer,
+           int sampleRate) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         std::fprintf(stderr, "cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
-        return 1;
+        return false;
     }
+    const std::filesystem::path path = dir / name;
+    if (!WriteWav(path, buffer, sampleRate)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%-28s %7.3f s  %5d Hz  peak %6.2f dBFS  rms %6.2f dBFS\n", path.c_str(),
+                static_cast<double>(buffer.size()) / sampleRate, sampleRate, GainToDb(Peak(buffer)),
+                GainToDb(Rms(buffer)));
+    return true;
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <output-directory> <browser-output-directory>\n", argv[0]);
+        return 2;
+    }
     struct Clip {
         const char* name;
         Buffer (*make)();
@@ -475,14 +520,10 @@ int main(int argc, char** argv) {
     }};
     for (const Clip& clip : kClips) {
         const Buffer buffer = clip.make();
-        const std::filesystem::path path = dir / clip.name;
-        if (!WriteWav(path, buffer)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        if (!Write(argv[1], clip.name, buffer, kSampleRate)) return 1;
+        if (clip.make == Background &&
+            !Write(argv[2], clip.name, HalfRateLoop(buffer), kSampleRate / 2))
             return 1;
-        }
-        std::printf("%-16s %7.3f s  peak %6.2f dBFS  rms %6.2f dBFS\n", clip.name,
-                    static_cast<double>(buffer.size()) / kSampleRate, GainToDb(Peak(buffer)),
-                    GainToDb(Rms(buffer)));
     }
     return 0;
 }
