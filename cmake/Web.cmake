@@ -1,6 +1,9 @@
 # The browser build, configured through emcmake in its own build directory: the engine, the game
 # and the app's scene assembly compiled to WebAssembly with the web platform and backend, and the
-# site around them in <build>/site. Only what the browser needs is built here.
+# site around them in <build>/site. Only what the browser needs is built here: the folders every
+# build shares (engine, game, the simulated network, the GLES renderer, the mixer) and the web's
+# own are taken whole, as the desktop build takes its folders; from src/app and src/platform/desktop,
+# which are mostly the desktop's, only the files named below.
 
 # Content errors, JSON errors and a routine's logged exception are all thrown: without this
 # emscripten turns every throw into an abort.
@@ -51,10 +54,14 @@ target_link_libraries(backend_mix PUBLIC engine)
 rollpaint_web_library(backend_web src/backends/web)
 target_link_libraries(backend_web PUBLIC engine backend_gles backend_mix)
 
-# The app's scene assembly and session, without the desktop's command line and run loop.
-file(GLOB app_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/*.cpp")
-list(FILTER app_sources EXCLUDE REGEX
-     ".*/(main|Run|Options|Autoplay|Paths|ChosenBackend|DesktopStores|StopSignals|WindowLoader)\\.cpp$")
+# The app's scene assembly, session and trace, named one by one: src/app also holds the desktop's
+# command line, run loop, scripts and stores, and a file added there is the desktop's unless it is
+# listed here.
+set(app_sources)
+foreach(name AdOverlay ConsoleLog ContentLoader ContentReader GameSession ObjectLoader SceneBuilder
+             TraceOutput TracingAnalytics TracingDevice TracingPrefs)
+    list(APPEND app_sources "${CMAKE_SOURCE_DIR}/src/app/${name}.cpp")
+endforeach()
 add_library(app STATIC ${app_sources})
 target_include_directories(app PUBLIC "${CMAKE_SOURCE_DIR}/src" "${json_include}")
 target_link_libraries(app PUBLIC game platform_simulated)
