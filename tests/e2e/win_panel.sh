@@ -18,7 +18,7 @@ grep -qF '"event":"save","key":"Level","value":1' "$RUN.trace" || fail "the win 
 sleep 2
 stop_game 30
 check_png "$WORK/win.png"
-green=$(pixels "$WORK/win.png" 6 34C77B)
+green=$(pixels "$WORK/win.png" 6 1F9D5C)
 log "win panel: $green green pixels"
 # The next button is about 300x90 px, less its icon and text.
 [ "$green" -ge 10000 ] || fail "the win panel's green next button shows in only $green px"

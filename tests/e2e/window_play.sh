@@ -35,7 +35,7 @@ log "before: cell0 $before_cell0, cell1 $before_cell1, track $before_track pixel
 [ "$before_cell1" -ge 4000 ] || fail "the board's dark cells (#$cell1) cover only $before_cell1 px"
 [ "$before_track" -le 3000 ] || fail "the painted colours already cover $before_track px before any roll"
 # The consent screen's green accept button is gone once play starts.
-[ "$(pixels "$WORK/before.png" 6 34C77B)" -le 200 ] || fail "a green button (consent or win panel) still shows during play"
+[ "$(pixels "$WORK/before.png" 6 1F9D5C)" -le 200 ] || fail "a green button (consent or win panel) still shows during play"
 
 # 2. The same start, then two real drags: right along the top row, down the right-hand column.
 script=$(play_script drags </dev/null)

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -110,7 +112,8 @@ public:
 };
 
 // Every label on every screen lies inside its rectangle, in both languages and at a tall, a
-// small and a wide window: the layout shrinks what would not fit, never below its floor.
+// small and a wide window: the layout shrinks what would not fit, never below its floor; and
+// no line grows too long to read on a wide window.
 TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
     const auto& [index, language, size] = GetParam();
     const Screen& screen = Screens()[static_cast<std::size_t>(index)];
@@ -120,6 +123,8 @@ TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
     screen.reach(*this);
     session->RunFor(1.5);
     const engine::Frame& frame = NextFrame();
+    // A line of more than this many characters is hard to follow to its end.
+    constexpr std::size_t kLongestLine = 80;
     int labels = 0;
     for (const engine::UiItem& item : frame.ui) {
         if (item.kind != engine::UiItemKind::Text) continue;
@@ -127,8 +132,110 @@ TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
         const engine::TextRun& run = item.text;
         EXPECT_LE(run.width * run.scale, item.rect.width + 0.5f) << run.text;
         EXPECT_LE(run.height * run.scale, item.rect.height + 0.5f) << run.text;
+        std::istringstream lines(run.text);
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t characters = std::count_if(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // UTF-8 lead bytes
+            });
+            EXPECT_LE(characters, kLongestLine) << line;
+        }
     }
     EXPECT_GT(labels, 0);
+}
+
+// Where a text item's lines are drawn: aligned across its rectangle, centred up and down.
+engine::Rect DrawnText(const engine::UiItem& item) {
+    const engine::TextRun& run = item.text;
+    float w = run.width * run.scale, h = run.height * run.scale;
+    const engine::Rect& r = item.rect;
+    float x = run.align == engine::TextAlign::Left    ? r.x
+              : run.align == engine::TextAlign::Right ? r.x + r.width - w
+                                                      : r.x + (r.width - w) * 0.5f;
+    return {x, r.y + (r.height - h) * 0.5f, w, h};
+}
+
+// No two texts on a screen run into each other: the lines of each keep a few pixels clear of
+// every other's.
+TEST_P(EveryScreen, TextsKeepClearOfEachOther) {
+    const auto& [index, language, size] = GetParam();
+    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
+    device.language = language;
+    backend.SetScreenSize(size);
+    Start(screen.options);
+    screen.reach(*this);
+    session->RunFor(1.5);
+    const engine::Frame& frame = NextFrame();
+    constexpr float kClear = 2;  // pixels each side
+    // Texts a player sees: not faded out, nor under a nearly opaque shape drawn later.
+    auto hidden = [&frame](std::size_t at) {
+        engine::Rect t = DrawnText(frame.ui[at]);
+        for (std::size_t k = at + 1; k < frame.ui.size(); ++k) {
+            const engine::UiItem& over = frame.ui[k];
+            if (over.kind == engine::UiItemKind::Shape && over.color[3] >= 0.9f &&
+                over.rect.Contains({t.x, t.y}) &&
+                over.rect.Contains({t.x + t.width, t.y + t.height}))
+                return true;
+        }
+        return false;
+    };
+    std::vector<const engine::UiItem*> texts;
+    for (std::size_t k = 0; k < frame.ui.size(); ++k) {
+        const engine::UiItem& item = frame.ui[k];
+        if (item.kind == engine::UiItemKind::Text && item.color[3] > 0.05f && !hidden(k))
+            texts.push_back(&item);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        engine::Rect a = DrawnText(*texts[i]);
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            engine::Rect b = DrawnText(*texts[j]);
+            bool apart =
+                a.x + a.width + kClear <= b.x - kClear || b.x + b.width + kClear <= a.x - kClear ||
+                a.y + a.height + kClear <= b.y - kClear || b.y + b.height + kClear <= a.y - kClear;
+            EXPECT_TRUE(apart) << "\"" << texts[i]->text.text << "\" and \"" << texts[j]->text.text
+                               << "\"";
+        }
+    }
+}
+
+// The relative luminance of a colour, and the contrast ratio of two, as the web's accessibility
+// guidelines define them.
+double Luminance(const std::array<double, 3>& c) {
+    auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
+}
+
+// Every text a player sees stands out from what is drawn behind its middle by at least the
+// contrast large text needs (3:1).
+TEST_P(EveryScreen, TextsStandOutFromWhatIsBehindThem) {
+    const auto& [index, language, size] = GetParam();
+    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
+    device.language = language;
+    backend.SetScreenSize(size);
+    Start(screen.options);
+    screen.reach(*this);
+    session->RunFor(1.5);
+    const engine::Frame& frame = NextFrame();
+    auto over = [](std::array<double, 3> back, const std::array<float, 4>& c) {
+        for (int k = 0; k < 3; ++k) back[k] = back[k] * (1 - c[3]) + c[k] * c[3];
+        return back;
+    };
+    for (std::size_t i = 0; i < frame.ui.size(); ++i) {
+        const engine::UiItem& text = frame.ui[i];
+        if (text.kind != engine::UiItemKind::Text || text.color[3] < 0.5f) continue;
+        engine::Vector2 middle = DrawnText(text).Center();
+        engine::Color clear = frame.camera.clear;
+        std::array<double, 3> back{clear.r, clear.g, clear.b};
+        for (std::size_t k = 0; k < i; ++k) {
+            const engine::UiItem& shape = frame.ui[k];
+            if (shape.kind == engine::UiItemKind::Shape && shape.outline == 0 &&
+                shape.softness == 0 && shape.rect.Contains(middle))
+                back = over(back, shape.color);
+        }
+        double a = Luminance(over(back, text.color)), b = Luminance(back);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0) << text.text.text;
+    }
 }
 
 // Every button a player can reach takes a fingertip's touch: pressing up to 23 pixels from its
