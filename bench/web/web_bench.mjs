@@ -10,6 +10,9 @@
 //   BUILD_DIR is a desktop build holding bench/floor/floor_level_setup (the level and its solution)
 //   RUNS=5       alternating runs of each page in (a)
 //   WAVE_RUNS=3  alternating runs of each page in (b)
+//   CORES=2      everything (the browser's processes too) pinned to CPUs 0 and 1, as on a two-core
+//                machine, as bench/cores.sh does for the desktop benches
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -18,6 +21,22 @@ import { fileURLToPath } from "node:url";
 import { GamePage, fail, launch, repo, serve } from "../../tests/e2e-web/harness.mjs";
 import { browserPids, treeCpu } from "./browser_cpu.mjs";
 import { levelSetup, playToWave } from "./level_wave.mjs";
+
+const cores = process.env.CORES || "all";
+if (cores !== "all" && cores !== "2") {
+    console.error(`CORES must be all or 2, not ${cores}`);
+    process.exit(2);
+}
+if (cores === "2" && process.env.ROLLPAINT_BENCH_PINNED !== "1") {
+    const pinned = spawnSync("taskset", ["-c", "0,1", process.execPath, ...process.argv.slice(1)], {
+        stdio: "inherit",
+        env: { ...process.env, ROLLPAINT_BENCH_PINNED: "1" },
+    });
+    process.exit(pinned.status ?? 1);
+}
+const affinity = execFileSync("taskset", ["-pc", String(process.pid)], { encoding: "utf8" })
+    .trim()
+    .replace(/.*: /, "");
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || "build-web/site");
@@ -136,6 +155,7 @@ try {
 console.log(`web bench: ${site} in headless Chromium ${chromium} (SwiftShader WebGL 2), as a ` +
     `390x844 phone at 3 device pixels per CSS px`);
 console.log(`machine: ${os.cpus().length} cores, load ${os.loadavg().map((l) => l.toFixed(2)).join(" ")}`);
+console.log(`cores: ${cores} (affinity ${affinity})`);
 const g = median(game), b = median(bare);
 console.log(`(a) navigation to first presented frame (ms), ${runs} alternating runs:`);
 console.log(`    game  index.html (fresh profile): ${spread(game, 0)}`);
@@ -179,4 +199,4 @@ console.log(`(c) first visit, bytes as served -> gzip -9: total ${total} = ${(to
 console.log(`    ${lines.join(", ")}`);
 console.log("CPU figures grow when the machine is busy (load above): compare ratios from the same run.");
 console.log("reproduce: bash scripts/build-web build-web && cmake --build build --target floor_level_setup " +
-    "&& node bench/web/web_bench.mjs build-web/site build");
+    `&& ${cores === "2" ? "CORES=2 " : ""}node bench/web/web_bench.mjs build-web/site build`);
