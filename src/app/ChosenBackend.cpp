@@ -52,4 +52,11 @@ void ChosenBackend::SaveScreenshot([[maybe_unused]] const std::string& pngPath) 
 #endif
 }
 
+bool ChosenBackend::PressVirtualPadButton([[maybe_unused]] const std::string& button) {
+#ifdef ROLLPAINT_HAS_SDL
+    if (window_) return window_->PressVirtualPadButton(button);
+#endif
+    return false;
+}
+
 }  // namespace app

@@ -29,6 +29,8 @@ public:
     void ApplyDeviceSettings(int targetFps, bool screenAlwaysOn);
     // Writes the last shown frame to a PNG file; a failure goes to the error log.
     void SaveScreenshot(const std::string& pngPath);
+    // Presses a button of the window's virtual gamepad (see DesktopWindow); false headless.
+    bool PressVirtualPadButton(const std::string& button);
 
 private:
     ChosenBackend() = default;

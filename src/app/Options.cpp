@@ -61,11 +61,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                  "Also print what the game found on start (the sound device, missing controller "
                  "support) on stderr; errors are always printed");
     cli.add_flag("--dump-levels", o.dumpLevels, "Print every level grid and exit");
-    cli.add_option(
-           "--script", o.script,
-           "Feed input from FILE, one command a line: wait SECONDS | drag DX DY | swipe "
-           "right|left|up|down "
-           "| key Right|Left|Up|Down | press BUTTON | adclose | quit   (# starts a comment)")
+    cli.add_option("--script", o.script,
+                   "Feed input from FILE, one command a line: wait SECONDS | drag DX DY | swipe "
+                   "right|left|up|down "
+                   "| key Right|Left|Up|Down | press BUTTON | pad "
+                   "a|b|back|start|dpup|dpdown|dpleft|dpright "
+                   "(a virtual gamepad; needs the window) | adclose | quit   (# starts a comment)")
         ->check(CLI::ExistingFile);
     cli.add_option("--lang", o.language, "Language of the texts, instead of the system's")
         ->check(CLI::IsMember({"ru", "en"}));

@@ -47,23 +47,32 @@ std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
 
 // Plays the script's commands on the session as a player would.
 std::unique_ptr<ScriptPlayer> MakeScriptPlayer(std::vector<ScriptCommand> commands,
-                                               std::string path, GameSession& session) {
+                                               std::string path, GameSession& session,
+                                               ChosenBackend& backend) {
     GameSession* s = &session;
+    ChosenBackend* window = &backend;
     return std::make_unique<ScriptPlayer>(
         std::move(commands),
-        ScriptPlayer::Actions{[s](engine::Vector2 d) { s->Drag(d); },
-                              [s](int key) { s->PressKey(static_cast<engine::Key>(key)); },
-                              [s, path](const std::string& button, int line) {
-                                  if (!s->Press(button)) {
-                                      engine::Log::Error(path + ":" + std::to_string(line) +
-                                                         ": press " + button +
-                                                         ": the button is not on screen");
-                                  }
-                              },
-                              [s] {
-                                  if (engine::AdScreen* ads = s->AdsOnScreen()) ads->CloseShowing();
-                              },
-                              [s] { s->GetEngine().Quit(); }});
+        ScriptPlayer::Actions{
+            [s](engine::Vector2 d) { s->Drag(d); },
+            [s](int key) { s->PressKey(static_cast<engine::Key>(key)); },
+            [s, path](const std::string& button, int line) {
+                if (!s->Press(button)) {
+                    engine::Log::Error(path + ":" + std::to_string(line) + ": press " + button +
+                                       ": the button is not on screen");
+                }
+            },
+            [window, path](const std::string& button, int line) {
+                if (!window->PressVirtualPadButton(button)) {
+                    engine::Log::Error(path + ":" + std::to_string(line) + ": pad " + button +
+                                       ": no virtual gamepad (it needs the "
+                                       "window)");
+                }
+            },
+            [s] {
+                if (engine::AdScreen* ads = s->AdsOnScreen()) ads->CloseShowing();
+            },
+            [s] { s->GetEngine().Quit(); }});
 }
 
 // The game's content from assetDir, or from where the program is installed; nullopt once the
@@ -164,7 +173,7 @@ int Run(const Options& o) {
     backend->ApplyDeviceSettings(device.TargetFrameRate(), device.ScreenAlwaysOn());
 
     std::unique_ptr<ScriptPlayer> player =
-        script ? MakeScriptPlayer(std::move(*script), o.script, *session) : nullptr;
+        script ? MakeScriptPlayer(std::move(*script), o.script, *session, *backend) : nullptr;
     std::unique_ptr<Autoplayer> autoplayer =
         o.autoplay > 0 ? std::make_unique<Autoplayer>(*session, o.autoplay) : nullptr;
     engine.AddFrameHook([&] {

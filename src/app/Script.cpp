@@ -47,6 +47,12 @@ const std::vector<std::string>& PressableButtons() {
     return names;
 }
 
+const std::vector<std::string>& PadButtons() {
+    static const std::vector<std::string> names = {"a",    "b",      "back",   "start",
+                                                   "dpup", "dpdown", "dpleft", "dpright"};
+    return names;
+}
+
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string* error) {
     std::vector<ScriptCommand> commands;
     std::istringstream lines(text);
@@ -101,6 +107,15 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             }
             c.kind = ScriptCommand::Kind::Press;
             c.button = w[1];
+        } else if (verb == "pad") {
+            const auto& names = PadButtons();
+            if (w.size() != 2 || std::find(names.begin(), names.end(), w[1]) == names.end()) {
+                std::string list;
+                for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+                return fail("'pad' needs one of " + list);
+            }
+            c.kind = ScriptCommand::Kind::Pad;
+            c.button = w[1];
         } else if (verb == "adclose" && w.size() == 1) {
             c.kind = ScriptCommand::Kind::AdClose;
         } else if (verb == "quit" && w.size() == 1) {
@@ -122,6 +137,7 @@ void ScriptPlayer::Frame(double now) {
         case ScriptCommand::Kind::Drag: actions_.drag(c.delta); break;
         case ScriptCommand::Kind::Key: actions_.key(c.key); break;
         case ScriptCommand::Kind::Press: actions_.press(c.button, c.line); break;
+        case ScriptCommand::Kind::Pad: actions_.pad(c.button, c.line); break;
         case ScriptCommand::Kind::AdClose: actions_.adClose(); break;
         case ScriptCommand::Kind::Quit: actions_.quit(); return;
         }

@@ -19,17 +19,19 @@ std::string SwipeWord(const engine::DirectionKey& direction);
 
 // One line of an input script.
 struct ScriptCommand {
-    enum class Kind { Wait, Drag, Key, Press, AdClose, Quit };
+    enum class Kind { Wait, Drag, Key, Press, Pad, AdClose, Quit };
     Kind kind = Kind::Wait;
     double seconds = 0;     // Wait
     engine::Vector2 delta;  // Drag (swipes are 40-pixel drags), y up
     int key = 0;            // Key: an engine::Key value
-    std::string button;     // Press: the button's field name
+    std::string button;     // Press: the button's field name; Pad: the gamepad button's
     int line = 0;
 };
 
 // The button names a script may press.
 const std::vector<std::string>& PressableButtons();
+// The gamepad buttons a script's "pad" presses, named as SDL's controller mappings name them.
+const std::vector<std::string>& PadButtons();
 
 // Parses a script; on the first bad line returns nullopt with "LINE: problem" in *error.
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string* error);
@@ -42,6 +44,7 @@ public:
         std::function<void(engine::Vector2 delta)> drag;
         std::function<void(int key)> key;
         std::function<void(const std::string& button, int line)> press;
+        std::function<void(const std::string& button, int line)> pad;
         std::function<void()> adClose;
         std::function<void()> quit;
     };

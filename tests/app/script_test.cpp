@@ -32,6 +32,7 @@ std::string Describe(const ScriptCommand& c) {
         break;
     }
     case ScriptCommand::Kind::Press: d = "press " + c.button; break;
+    case ScriptCommand::Kind::Pad: d = "pad " + c.button; break;
     case ScriptCommand::Kind::AdClose: d = "adclose"; break;
     case ScriptCommand::Kind::Quit: d = "quit"; break;
     }
@@ -56,6 +57,8 @@ TEST(ScriptParseTest, GoodScripts) {
          {"key Right @1", "key Left @2", "key Up @3", "key Down @4"}},
         {"press skipButton\npress Close\npress acceptButton",
          {"press skipButton @1", "press Close @2", "press acceptButton @3"}},
+        {"pad a\npad start\npad dpleft\npad b",
+         {"pad a @1", "pad start @2", "pad dpleft @3", "pad b @4"}},
         {"# start\n\nadclose\n\nquit\n", {"adclose @3", "quit @5"}},
         {"wait 1\r\nquit\r\n", {"wait 1 @1", "quit @2"}},
     };
@@ -92,6 +95,10 @@ TEST(ScriptParseTest, BadLinesAreReportedByNumber) {
         {"key right", "1: 'key' needs one of Right, Left, Up, Down, not 'right'"},
         {"press", "1: 'press' needs a button name"},
         {"press playButton", "1: 'press' needs a button name"},
+        {"pad", "1: 'pad' needs one of a, b, back, start, dpup, dpdown, dpleft, dpright"},
+        {"pad x", "1: 'pad' needs one of"},
+        {"pad A", "1: 'pad' needs one of"},
+        {"pad a b", "1: 'pad' needs one of"},
         {"adclose now", "1: unknown command 'adclose now'"},
         {"quit please", "1: unknown command"},
         {"# fine\njump 3 # high", "2: unknown command 'jump 3 '"},
@@ -110,8 +117,8 @@ TEST(ScriptParseTest, BadLinesAreReportedByNumber) {
 // Commands run in order as frames come, each wait holding the rest back until that much real
 // time has passed.
 TEST(ScriptPlayerTest, WaitsHoldLaterCommandsAndQuitEndsTheScript) {
-    auto commands = app::ParseScript("swipe right\nwait 1\npress nextButton\nwait 0.5\nquit\n"
-                                     "press Close\n",
+    auto commands = app::ParseScript("swipe right\nwait 1\npress nextButton\npad a\nwait 0.5\n"
+                                     "quit\npress Close\n",
                                      nullptr);
     ASSERT_TRUE(commands);
     std::vector<std::string> done;
@@ -120,6 +127,9 @@ TEST(ScriptPlayerTest, WaitsHoldLaterCommandsAndQuitEndsTheScript) {
                     [&done](int key) { done.push_back("key " + std::to_string(key)); },
                     [&done](const std::string& b, int line) {
                         done.push_back("press " + b + " @" + std::to_string(line));
+                    },
+                    [&done](const std::string& b, int line) {
+                        done.push_back("pad " + b + " @" + std::to_string(line));
                     },
                     [&done] { done.push_back("adclose"); }, [&done] { done.push_back("quit"); }});
 
@@ -131,10 +141,10 @@ TEST(ScriptPlayerTest, WaitsHoldLaterCommandsAndQuitEndsTheScript) {
         {0.0, {"drag 40"}},
         {0.5, {"drag 40"}},
         // A stepped clock lands a hair short of the wait's end; that counts as reached.
-        {1.0 - 1e-7, {"drag 40", "press nextButton @3"}},
-        {1.4, {"drag 40", "press nextButton @3"}},
+        {1.0 - 1e-7, {"drag 40", "press nextButton @3", "pad a @4"}},
+        {1.4, {"drag 40", "press nextButton @3", "pad a @4"}},
         // Quit returns at once: the game ends with this frame, before the line after it.
-        {1.6, {"drag 40", "press nextButton @3", "quit"}},
+        {1.6, {"drag 40", "press nextButton @3", "pad a @4", "quit"}},
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.time);

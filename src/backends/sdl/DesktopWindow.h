@@ -28,6 +28,12 @@ public:
     virtual void SetScreenAlwaysOn(bool on) = 0;
     // Saves the last presented frame.
     virtual bool SaveScreenshot(const std::string& pngPath, std::string* error) = 0;
+    // Presses a button (named as SDL's controller mappings name it: "a", "start", "dpup"...) of
+    // a virtual gamepad the window attaches on first use, and releases it a frame later: the
+    // press reaches the game through the same controller events a real pad's would. Scripts
+    // use it to play with a gamepad only. False when the name is unknown or no virtual pad can
+    // be attached (why goes to the error log).
+    virtual bool PressVirtualPadButton(const std::string& button) = 0;
 };
 
 }  // namespace backends

@@ -41,6 +41,10 @@ struct SdlBackend::Impl {
     std::vector<UiQuad> quads;
     InputTranslator input;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    // The virtual gamepad scripts press, once attached, and its buttons to release after the
+    // next event pump has seen them down.
+    SDL_Joystick* virtualPad = nullptr;
+    std::vector<SDL_GameControllerButton> padReleases;
 
     std::unique_ptr<Mixer> mixer;
     bool lateStartDone = false;
@@ -64,6 +68,7 @@ struct SdlBackend::Impl {
     ~Impl() {
         mixer.reset();
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
+        if (virtualPad) SDL_JoystickClose(virtualPad);
         text.reset();
         renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
@@ -111,6 +116,30 @@ struct SdlBackend::Impl {
             return;
         }
         controllers[id] = controller;
+    }
+
+    // A virtual device of the controller type gets SDL's standard mapping: joystick button i is
+    // controller button i.
+    bool AttachVirtualPad() {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            engine::Log::Error(std::string("no virtual gamepad: ") + SDL_GetError());
+            return false;
+        }
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Rollpaint virtual gamepad";
+        int index = SDL_JoystickAttachVirtualEx(&desc);
+        virtualPad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        if (!virtualPad) {
+            engine::Log::Error(std::string("no virtual gamepad: ") + SDL_GetError());
+            return false;
+        }
+        // Opened now rather than on its device event, so the first press already counts.
+        OpenController(index);
+        return true;
     }
 
     void CloseController(SDL_JoystickID id) {
@@ -261,6 +290,16 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) 
     return WritePng(pngPath, pixels, error);
 }
 
+bool SdlBackend::PressVirtualPadButton(const std::string& button) {
+    Impl& s = *impl_;
+    SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
+    if (!s.virtualPad && !s.AttachVirtualPad()) return false;
+    SDL_JoystickSetVirtualButton(s.virtualPad, b, SDL_PRESSED);
+    s.padReleases.push_back(b);
+    return true;
+}
+
 std::int64_t SdlBackend::NextFrame() {
     Impl& s = *impl_;
     std::uint64_t now = SDL_GetPerformanceCounter();
@@ -320,6 +359,9 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
             s.UpdateSizes();
     }
     s.input.EndFrame(events);
+    for (SDL_GameControllerButton b : s.padReleases)
+        SDL_JoystickSetVirtualButton(s.virtualPad, b, SDL_RELEASED);
+    s.padReleases.clear();
     for (const engine::InputEvent& e : events) {
         if (e.type == engine::InputEvent::Type::Pause || e.type == engine::InputEvent::Type::Resume)
             s.SetAway(e.type == engine::InputEvent::Type::Pause);

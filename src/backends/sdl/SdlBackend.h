@@ -23,6 +23,7 @@ public:
     void SetTargetFrameRate(int fps) override;
     void SetScreenAlwaysOn(bool on) override;
     bool SaveScreenshot(const std::string& pngPath, std::string* error) override;
+    bool PressVirtualPadButton(const std::string& button) override;
     void ToggleFullscreen();
     bool Fullscreen() const;
     // GL renderer, version and multisampling in use, for the log.
