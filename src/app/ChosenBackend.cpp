@@ -7,6 +7,7 @@
 #include "engine/services/Log.h"
 #ifdef ROLLPAINT_HAS_SDL
 #include "app/WindowLoader.h"
+#include "platform/desktop/WindowPlacementFile.h"
 #endif
 
 namespace app {
@@ -17,9 +18,17 @@ std::unique_ptr<ChosenBackend> ChosenBackend::Open(const Options& o,
 #ifdef ROLLPAINT_HAS_SDL
     if (!o.headless) {
         backends::WindowOptions so;
+        const bool driven = !o.script.empty() || o.autoplay > 0 || o.frames > 0;
+        if (!driven) {
+            chosen->placementFile_ = DefaultConfigDir(std::getenv) / "window.conf";
+            std::string problem;
+            so.remembered = engine::ReadWindowPlacement(chosen->placementFile_, &problem);
+            if (!problem.empty())
+                engine::Log::Error(problem + "; the window opens at its first size instead");
+        }
         so.width = o.width;
         so.height = o.height;
-        so.fullscreen = o.fullscreen;
+        so.fullscreen = o.fullscreen.value_or(so.remembered && so.remembered->fullscreen);
         so.shaderCacheDir = DefaultCacheDir(std::getenv) / "shaders";
         auto sdl = OpenWindow(ExecutablePath(), so, error);
         if (!sdl) return nullptr;
@@ -49,6 +58,16 @@ void ChosenBackend::SaveScreenshot([[maybe_unused]] const std::string& pngPath) 
     std::string error;
     if (window_ && !window_->SaveScreenshot(pngPath, &error))
         engine::Log::Error("no screenshot: " + error);
+#endif
+}
+
+void ChosenBackend::RememberWindow() {
+#ifdef ROLLPAINT_HAS_SDL
+    std::string problem;
+    if (window_ && !placementFile_.empty() &&
+        !engine::WriteWindowPlacement(placementFile_, window_->Placement(), &problem)) {
+        engine::Log::Error("the window's place is not kept for the next run: " + problem);
+    }
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,10 @@ namespace app {
 // none, else the headless one; and the few things only a window does, which do nothing headless.
 class ChosenBackend {
 public:
-    // Null and a message in *error when a window was wanted and cannot be opened.
+    // Null and a message in *error when a window was wanted and cannot be opened. A window a
+    // person plays in comes back where the last one was (see RememberWindow), unless the
+    // command line asks for a size or a fullscreen state; runs a program drives (a script, the
+    // autoplayer, a number of frames) open as asked or fitted to the screen, and keep nothing.
     static std::unique_ptr<ChosenBackend> Open(const Options& options, std::string* error);
     ~ChosenBackend();
     ChosenBackend(const ChosenBackend&) = delete;
@@ -31,12 +35,16 @@ public:
     void SaveScreenshot(const std::string& pngPath);
     // Presses a button of the window's virtual gamepad (see DesktopWindow); false headless.
     bool PressVirtualPadButton(const std::string& button);
+    // Keeps where the window stands for the next run, in runs that remember it (see Open); a
+    // failure goes to the error log.
+    void RememberWindow();
 
 private:
     ChosenBackend() = default;
 
     std::unique_ptr<engine::Backend> backend_;
     backends::DesktopWindow* window_ = nullptr;  // the same object as backend_, when a window
+    std::filesystem::path placementFile_;        // empty: this run does not remember the window
 };
 
 }  // namespace app

@@ -77,11 +77,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                    "Accept consent, then play this many levels with the solver's solutions (a demo "
                    "and soak test)")
         ->check(WholeNumber(1, std::numeric_limits<int>::max()));
-    cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
-    bool windowed = false;
-    cli.add_flag("--windowed", windowed, "Start in a window (the default)");
+    bool fullscreen = false, windowed = false;
+    cli.add_flag("--fullscreen", fullscreen,
+                 "Start in fullscreen (F11 toggles; default: as the last run ended)");
+    cli.add_flag("--windowed", windowed, "Start in a window (default: as the last run ended)");
     std::string size;
-    cli.add_option("--size", size, "Window size in pixels, WxH (default 540x960)")
+    cli.add_option("--size", size,
+                   "Window size in pixels, WxH (default: the last run's, or 9:16 fitted to the "
+                   "screen)")
         ->check([](const std::string& s) -> std::string {
             int w = 0, h = 0;
             char x = 0, extra = 0;
@@ -114,7 +117,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         r.toStderr = code != 0;
         return r;
     }
-    if (windowed) o.fullscreen = false;
+    if (fullscreen || windowed) o.fullscreen = fullscreen && !windowed;
     if (!size.empty()) {
         char x = 0;
         std::istringstream(size) >> o.width >> x >> o.height;

@@ -19,9 +19,9 @@ struct Options {
     std::string language;  // "ru", "en" or empty for the system's
     std::string ads = "online";
     int autoplay = 0;
-    bool fullscreen = false;
-    int width = 540;
-    int height = 960;
+    // Asked for on the command line; otherwise the window comes back as the last run left it.
+    std::optional<bool> fullscreen;
+    int width = 0, height = 0;  // 0: not asked for
     std::string screenshot;
     std::string assetDir;
 };

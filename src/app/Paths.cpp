@@ -28,6 +28,10 @@ std::filesystem::path DefaultCacheDir(const std::function<const char*(const char
     return XdgDir(getenv, "XDG_CACHE_HOME", ".cache");
 }
 
+std::filesystem::path DefaultConfigDir(const std::function<const char*(const char*)>& getenv) {
+    return XdgDir(getenv, "XDG_CONFIG_HOME", ".config");
+}
+
 std::filesystem::path FindAssetDir(const std::filesystem::path& executable,
                                    const std::function<const char*(const char*)>& getenv,
                                    std::string* error) {

@@ -11,6 +11,9 @@ namespace app {
 std::filesystem::path DefaultDataDir(const std::function<const char*(const char*)>& getenv);
 // What can be made again (compiled shaders): $XDG_CACHE_HOME/rollpaint, or ~/.cache/rollpaint.
 std::filesystem::path DefaultCacheDir(const std::function<const char*(const char*)>& getenv);
+// Settings kept outside the save (where the window was): $XDG_CONFIG_HOME/rollpaint, or
+// ~/.config/rollpaint.
+std::filesystem::path DefaultConfigDir(const std::function<const char*(const char*)>& getenv);
 
 // The directory holding scene.json and the sounds. $ROLLPAINT_ASSETS when set; else the installed
 // share/rollpaint found relative to the executable's own folder, so an installed tree can move;

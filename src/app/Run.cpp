@@ -189,6 +189,7 @@ int Run(const Options& o) {
     });
     engine.Run(o.frames);
     if (!o.screenshot.empty()) backend->SaveScreenshot(o.screenshot);
+    backend->RememberWindow();
     // The session goes before the services it uses; the trace stops reading its clock first and
     // stays for what the services report as they close.
     if (trace) trace->Unfollow();

@@ -48,21 +48,26 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 }
 
 // Starts the built game on the source tree's content (or that of assets) with these arguments,
-// in an English environment so that nothing depends on the machine's language, with these file
-// actions; 0 (and a test failure) when it cannot be started.
+// in an English environment so that nothing depends on the machine's language, its XDG folders
+// under home so that it never touches the user's own, with these file actions; 0 (and a test
+// failure) when it cannot be started.
 inline pid_t SpawnGame(const std::vector<std::string>& args, const std::filesystem::path& assets,
+                       const std::filesystem::path& home,
                        const posix_spawn_file_actions_t& actions) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
         if (name == "LANGUAGE" || name == "LANG" || name.starts_with("LC_") ||
+            name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_CACHE_HOME" ||
             name == "ROLLPAINT_ASSETS") {
             continue;
         }
         env.push_back(entry);
     }
     env.push_back("LANG=en_US.UTF-8");
+    for (const char* xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.push_back(std::string(xdg) + "=" + (home / xdg).string());
     std::vector<std::string> argv{ROLLPAINT_BINARY, "--assets", assets.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto pointers = [](std::vector<std::string>& strings) {
@@ -94,7 +99,7 @@ public:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_ = SpawnGame(args, assets, actions);
+        pid_ = SpawnGame(args, assets, dir, actions);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~LiveGame() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,31 @@ TEST(Options, AcceptsTheBoundsThemselves) {
     ASSERT_TRUE(r.options) << r.output;
     EXPECT_EQ(r.options->frames, 2147483647);
     EXPECT_EQ(r.options->seed, 4294967295u);
+}
+
+// The window options say only what the command line asked; what it leaves out comes from the
+// last run's window.
+TEST(Options, WindowOptionsAreSetOnlyWhenAsked) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<bool> fullscreen;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, 0, 0},
+        {{"--fullscreen"}, true, 0, 0},
+        {{"--windowed"}, false, 0, 0},
+        {{"--fullscreen", "--windowed"}, false, 0, 0},
+        {{"--size", "360x640"}, std::nullopt, 360, 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "nothing" : c.args[0]);
+        app::ParseResult r = Parse(c.args);
+        ASSERT_TRUE(r.options) << r.output;
+        EXPECT_EQ(r.options->fullscreen, c.fullscreen);
+        EXPECT_EQ(r.options->width, c.width);
+        EXPECT_EQ(r.options->height, c.height);
+    }
 }
 
 }  // namespace

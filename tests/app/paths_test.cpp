@@ -10,31 +10,45 @@
 
 namespace {
 
-TEST(Paths, SavesAndCacheFollowTheXdgVariablesOrFallBackUnderHome) {
+TEST(Paths, SavesCacheAndConfigFollowTheXdgVariablesOrFallBackUnderHome) {
     struct Case {
         const char* what;
         std::map<std::string, std::string> env;
         const char* data;
         const char* cache;
+        const char* config;
     };
     const Case cases[] = {
         {"home only",
          {{"HOME", "/home/ann"}},
          "/home/ann/.local/share/rollpaint",
-         "/home/ann/.cache/rollpaint"},
-        {"both set",
-         {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/c"}},
+         "/home/ann/.cache/rollpaint",
+         "/home/ann/.config/rollpaint"},
+        {"all set",
+         {{"HOME", "/home/ann"},
+          {"XDG_DATA_HOME", "/d"},
+          {"XDG_CACHE_HOME", "/c"},
+          {"XDG_CONFIG_HOME", "/s"}},
          "/d/rollpaint",
-         "/c/rollpaint"},
+         "/c/rollpaint",
+         "/s/rollpaint"},
         {"relative ones are ignored",
-         {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "d"}, {"XDG_CACHE_HOME", "c"}},
+         {{"HOME", "/home/ann"},
+          {"XDG_DATA_HOME", "d"},
+          {"XDG_CACHE_HOME", "c"},
+          {"XDG_CONFIG_HOME", "s"}},
          "/home/ann/.local/share/rollpaint",
-         "/home/ann/.cache/rollpaint"},
+         "/home/ann/.cache/rollpaint",
+         "/home/ann/.config/rollpaint"},
         {"empty ones are ignored",
-         {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", ""}, {"XDG_CACHE_HOME", ""}},
+         {{"HOME", "/home/ann"},
+          {"XDG_DATA_HOME", ""},
+          {"XDG_CACHE_HOME", ""},
+          {"XDG_CONFIG_HOME", ""}},
          "/home/ann/.local/share/rollpaint",
-         "/home/ann/.cache/rollpaint"},
-        {"no home", {}, "./.local/share/rollpaint", "./.cache/rollpaint"},
+         "/home/ann/.cache/rollpaint",
+         "/home/ann/.config/rollpaint"},
+        {"no home", {}, "./.local/share/rollpaint", "./.cache/rollpaint", "./.config/rollpaint"},
     };
     for (const Case& c : cases) {
         auto getenv = [&c](const char* name) -> const char* {
@@ -43,6 +57,7 @@ TEST(Paths, SavesAndCacheFollowTheXdgVariablesOrFallBackUnderHome) {
         };
         EXPECT_EQ(app::DefaultDataDir(getenv), c.data) << c.what;
         EXPECT_EQ(app::DefaultCacheDir(getenv), c.cache) << c.what;
+        EXPECT_EQ(app::DefaultConfigDir(getenv), c.config) << c.what;
     }
 }
 

@@ -14,8 +14,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # No sound device on CI; tests that listen set the disk driver themselves.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset WAYLAND_DISPLAY
-# Built shader programs are kept here rather than in the user's cache.
-export XDG_CACHE_HOME="$WORK/cache"
+# Built shader programs, the window's remembered place and any save the test does not name are
+# kept here rather than in the user's own folders.
+export XDG_CACHE_HOME="$WORK/cache" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/share"
 
 XVFB_PID=""
 GAME_PID=""
@@ -61,14 +62,15 @@ require() {
     done
 }
 
-# Starts Xvfb on a display number it picks itself, so tests can run side by side. Without
+# start_xvfb [WIDTHxHEIGHT]: starts Xvfb (800x1100 unless told) on a display number it picks
+# itself, so tests can run side by side. Without
 # -noreset the server resets when its last client leaves and refuses connections meanwhile, so a
 # program that closes its window and opens the next one at once would find no display.
 start_xvfb() {
     require Xvfb xdotool
     [ -x "$GAME" ] || fail "game binary $GAME is missing"
     [ -x "$PROBE" ] || fail "png_probe binary $PROBE is missing"
-    Xvfb -displayfd 3 -screen 0 800x1100x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-800x1100}x24" -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     # Xvfb writes the number (and a newline) only once it accepts clients.
     local waited=0

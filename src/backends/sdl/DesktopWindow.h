@@ -1,15 +1,21 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/loop/Backend.h"
+#include "engine/loop/WindowPlacement.h"
 
 namespace backends {
 
 struct WindowOptions {
-    int width = 540, height = 960;  // portrait 9:16, in screen coordinates
-    bool fullscreen = false;        // desktop fullscreen, never a mode switch
+    // In screen coordinates; 0 x 0 takes the remembered size, or fits one to the display (see
+    // PlaceWindow).
+    int width = 540, height = 960;
+    bool fullscreen = false;  // desktop fullscreen, never a mode switch
+    // Where the last run's window was, if that is known.
+    std::optional<engine::WindowPlacement> remembered;
     std::string title = "Rollpaint";
     bool audio = true;
     int samples = -1;  // MSAA of the 3D view: -1 lets the renderer choose, 0 turns it off
@@ -34,6 +40,9 @@ public:
     // use it to play with a gamepad only. False when the name is unknown or no virtual pad can
     // be attached (why goes to the error log).
     virtual bool PressVirtualPadButton(const std::string& button) = 0;
+    // Where the window is now; while it fills the screen, the place it had before (and goes
+    // back to).
+    virtual engine::WindowPlacement Placement() const = 0;
 };
 
 }  // namespace backends

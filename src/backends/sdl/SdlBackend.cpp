@@ -17,6 +17,7 @@
 #include "backends/sdl/Screenshot.h"
 #include "backends/sdl/SdlInput.h"
 #include "backends/sdl/TextCache.h"
+#include "backends/sdl/WindowPlace.h"
 #include "engine/services/Log.h"
 
 namespace backends {
@@ -34,6 +35,8 @@ struct SdlBackend::Impl {
     WindowOptions options;
     engine::Vector2 drawable{1, 1};
     engine::Vector2 lastSize{1, 1};  // of the last frame drawn
+    // Where the window last stood while neither fullscreen nor minimised.
+    ScreenRect windowed;
 
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<TextCache> text;
@@ -83,6 +86,12 @@ struct SdlBackend::Impl {
         if (hand && !handCursor) return;
         handShown = hand;
         SDL_SetCursor(hand ? handCursor : SDL_GetDefaultCursor());
+    }
+
+    void NoteWindowedPlace() {
+        if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.width, &windowed.height);
     }
 
     void UpdateSizes() {
@@ -155,6 +164,17 @@ struct SdlBackend::Impl {
         if (mixer) mixer->SetPaused(isAway);
     }
 
+    static std::vector<DisplayArea> Displays() {
+        std::vector<DisplayArea> displays;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b{}, u{};
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            displays.push_back({{b.x, b.y, b.w, b.h}, {u.x, u.y, u.w, u.h}});
+        }
+        return displays;
+    }
+
     bool SleepCapNeeded() const {
         if (targetFps <= 0) return false;
         if (!vsync || !vsyncWorks) return true;
@@ -209,10 +229,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const WindowOptions& options, std
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    impl->window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options.width, 64), std::max(options.height, 64), flags);
+    std::string placeNote;
+    impl->windowed = PlaceWindow(options, Impl::Displays(), &placeNote);
+    if (!placeNote.empty()) engine::Log::Error(placeNote);
+    const ScreenRect& at = impl->windowed;
+    impl->window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, at.width, at.height, flags);
     if (!impl->window) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    impl->NoteWindowedPlace();
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context)
         return fail(std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")");
@@ -267,6 +290,11 @@ void SdlBackend::ToggleFullscreen() {
 bool SdlBackend::Fullscreen() const {
     return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
            SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+engine::WindowPlacement SdlBackend::Placement() const {
+    const ScreenRect& w = impl_->windowed;
+    return {w.x, w.y, w.width, w.height, Fullscreen()};
 }
 
 std::string SdlBackend::Description() const { return impl_->renderer->Description(); }
@@ -357,6 +385,9 @@ void SdlBackend::PollInput(std::vector<engine::InputEvent>& events) {
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             s.UpdateSizes();
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED ||
+                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            s.NoteWindowedPlace();
     }
     s.input.EndFrame(events);
     for (SDL_GameControllerButton b : s.padReleases)
