@@ -112,8 +112,8 @@ public:
 };
 
 // Every label on every screen lies inside its rectangle, in both languages and at a tall, a
-// small and a wide window: the layout shrinks what would not fit, never below its floor; and
-// no line grows too long to read on a wide window.
+// small and a wide window and a tall phone: the layout shrinks what would not fit, never below its
+// floor; and no line grows too long to read on a wide window.
 TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
     const auto& [index, language, size] = GetParam();
     const Screen& screen = Screens()[static_cast<std::size_t>(index)];
@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Range(0, static_cast<int>(EveryScreen::Screens().size())),
                        ::testing::Values("en", "ru"),
                        ::testing::Values(engine::Vector2{540, 960}, engine::Vector2{360, 640},
-                                         engine::Vector2{1280, 720})),
+                                         engine::Vector2{1280, 720},
+                                         engine::Vector2{1170, 2532})),  // a tall phone
     ScreenCaseName);
 
 // The consent screen's Russian title, too long for one line at the default window, breaks
@@ -299,6 +300,25 @@ TEST_F(GameFrameTest, TheRussianConsentTitleBreaksBetweenWords) {
     });
     ASSERT_NE(found, frame.ui.end()) << "no title made of the words of \"" << title << "\"";
     EXPECT_NE(found->text.text.find('\n'), std::string::npos) << "on one line";
+}
+
+// On a phone taller than the window's 9:16 the consent screen's pieces keep their places around
+// its middle rather than part towards its top and bottom edges.
+TEST_F(GameFrameTest, TheConsentHoldsTogetherOnATallPhone) {
+    Start();
+    engine::Transform& panel = Role("consentPanel")->GetTransform();
+    auto fromMiddle = [&panel](engine::Transform& piece, engine::Vector2 screen) {
+        auto rectOf = [screen](engine::Transform& t) {
+            return t.GetGameObject().GetComponent<engine::RectTransform>()->CanvasRectOf(screen);
+        };
+        return rectOf(piece).Center().y - rectOf(panel).Center().y;
+    };
+    ASSERT_GT(panel.ChildCount(), 3u);
+    for (std::size_t i = 0; i < panel.ChildCount(); ++i) {
+        engine::Transform& piece = *panel.GetChild(i);
+        EXPECT_NEAR(fromMiddle(piece, {1170, 2532}), fromMiddle(piece, {540, 960}), 0.5f)
+            << piece.GetGameObject().name;
+    }
 }
 
 }  // namespace

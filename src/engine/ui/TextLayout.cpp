@@ -36,11 +36,31 @@ std::vector<std::string> BreakLines(TextMeasurer& measurer, std::string_view tex
     return lines;
 }
 
+// The lines at the narrowest width that still takes no more lines than maxWidth does, so a
+// wrapped text ends in a line about as long as the others rather than a word left alone.
+std::vector<std::string> BalancedLines(TextMeasurer& measurer, std::string_view text, int pixelSize,
+                                       bool bold, float maxWidth) {
+    std::vector<std::string> lines = BreakLines(measurer, text, pixelSize, bold, maxWidth);
+    if (lines.size() < 2) return lines;
+    float narrow = 0, wide = maxWidth;
+    for (int step = 0; step < 12; ++step) {
+        float width = (narrow + wide) * 0.5f;
+        std::vector<std::string> tried = BreakLines(measurer, text, pixelSize, bold, width);
+        if (tried.size() <= lines.size()) {
+            wide = width;
+        } else {
+            narrow = width;
+        }
+    }
+    std::vector<std::string> balanced = BreakLines(measurer, text, pixelSize, bold, wide);
+    return balanced.size() == lines.size() ? balanced : lines;
+}
+
 TextBlock LayOutAt(TextMeasurer& measurer, std::string_view text, int pixelSize, bool bold,
                    float maxWidth, float maxHeight) {
     TextBlock block;
     block.pixelSize = pixelSize;
-    std::vector<std::string> lines = BreakLines(measurer, text, pixelSize, bold, maxWidth);
+    std::vector<std::string> lines = BalancedLines(measurer, text, pixelSize, bold, maxWidth);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         block.width = std::max(block.width, measurer.LineWidth(lines[i], pixelSize, bold));
         if (i > 0) block.text += '\n';

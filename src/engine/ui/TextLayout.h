@@ -21,7 +21,8 @@ struct TextBlock {
 inline constexpr float kSmallestFontShare = 0.6f;
 
 // Lays text out in a box of maxWidth x maxHeight pixels. Lines break only between words (at
-// spaces; a '\n' always breaks), so a word is never cut. The text keeps its size when it fits;
+// spaces; a '\n' always breaks), so a word is never cut, and wrapped lines are balanced: as
+// many as the width needs, each about as long as the others. The text keeps its size when it fits;
 // otherwise it takes the largest smaller size that fits, down to the smallest share; at that
 // size it is wrapped even where it still overflows.
 TextBlock LayOutText(TextMeasurer& measurer, std::string_view text, int pixelSize, bool bold,
