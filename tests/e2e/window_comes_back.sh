@@ -2,7 +2,8 @@
 # The window comes back at its saved size and place, on a 1024x768 screen: the first start fits a
 # 9:16 window whole on it; moved and resized through X, then quit with Escape and Enter, it opens
 # there again; quit in fullscreen, it starts in fullscreen; --windowed wins over the file for a
-# run; a damaged file costs one log line and the first start's window.
+# run; F11 out of fullscreen brings the window's own size back; a damaged file costs one log line
+# and the first start's window.
 source "$(dirname "$0")/common.sh"
 require xwininfo
 start_xvfb 1024x768
@@ -74,9 +75,18 @@ expect_geometry "120 40 360 640" "--windowed did not bring back the window's pla
 stop_game 10
 [ "$("$PROBE" size "$WORK/fourth.png")" = "360 640" ] || fail "--windowed drew $("$PROBE" size "$WORK/fourth.png")"
 
-# 6. A damaged file: one clear line, and the first start's window.
+# 6. Out of fullscreen with F11, the game draws its window's own size again.
+play sixth --fullscreen --screenshot "$WORK/sixth.png"
+xdotool key F11
+sleep 2  # as above
+stop_game 10
+[ "$("$PROBE" size "$WORK/sixth.png")" = "360 640" ] || fail "out of fullscreen it drew $("$PROBE" size "$WORK/sixth.png")"
+grep -qx 'fullscreen=0' "$PLACE" && grep -qx 'width=360' "$PLACE" ||
+    fail "left fullscreen with F11, the file says: $(cat "$PLACE")"
+
+# 7. A damaged file: one clear line, and the first start's window.
 printf 'x=120\ny=40\nwidth=-360\nheight=640\nfullscreen=0\n' >"$PLACE"
-play fifth
+play seventh
 expect_geometry "$fitted" "a damaged file did not give the fitted window"
 stop_game 10
 [ "$(grep -c 'window.conf' "$RUN.err")" -eq 1 ] || fail "a damaged file did not give one log line: $(cat "$RUN.err")"

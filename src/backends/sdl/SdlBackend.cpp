@@ -282,9 +282,17 @@ void SdlBackend::SetScreenAlwaysOn(bool on) {
 }
 
 void SdlBackend::ToggleFullscreen() {
+    Impl& s = *impl_;
     bool full = Fullscreen();
-    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    impl_->UpdateSizes();
+    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        // Back where it was: SDL may still hold the screen's size until the window manager
+        // answers, and without one it never does.
+        const ScreenRect w = s.windowed;
+        SDL_SetWindowSize(s.window, w.width, w.height);
+        SDL_SetWindowPosition(s.window, w.x, w.y);
+    }
+    s.UpdateSizes();
 }
 
 bool SdlBackend::Fullscreen() const {
