@@ -1,6 +1,6 @@
 // Synthesises the game's sound clips and writes them as WAV files (PCM 16-bit, 48000 Hz, mono),
 // and the browser's copy of the background loop at half the rate: the loop carries nothing above
-// 5.5 kHz, so 24000 Hz keeps all of it in half the bytes a first visit downloads.
+// 5.5 kHz, so 24000 Hz keeps all of it in half the bytes for a browser's first visit to fetch.
 //
 //   cmake --build build --target sound_synth
 //   ./build/sound_synth assets/sounds assets/web/sounds
