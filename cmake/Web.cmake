@@ -91,9 +91,13 @@ foreach(sound ${sounds})
 endforeach()
 
 # The pages around the program: the page, the manifest and icons, and the service worker, whose
-# cache name is the build's own so a new build replaces the old one.
+# cache name is the build's own so a new build replaces the old one. Written again whenever the
+# program or any of them changes.
 file(GLOB site_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/web/site/*")
-add_custom_command(TARGET rollpaint POST_BUILD
+file(GLOB icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/icons/*")
+add_custom_command(OUTPUT "${site}/sw.js"
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DSOURCES=${CMAKE_SOURCE_DIR}/src/app/web/site
             -DICONS=${CMAKE_SOURCE_DIR}/assets/icons -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+    DEPENDS rollpaint ${site_sources} ${icons} "${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake"
     VERBATIM)
+add_custom_target(site ALL DEPENDS "${site}/sw.js")

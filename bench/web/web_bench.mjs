@@ -5,7 +5,9 @@
 //   (b) CPU time per frame, every process of the browser, with level 80 won and its win wave
 //       running, against instanced_cubes.html (one lit cube per board piece, one instanced draw);
 //       both paced by the browser's animation frames
-//   (c) bytes a first visit transfers, gzip-compressed as a web server would send them
+//   (c) bytes a first visit transfers, gzip-compressed as a web server would send them: every
+//       file the server sends until the service worker has cached the build (the worker fetches
+//       the page and the program again, and the larger icons)
 // Usage: node bench/web/web_bench.mjs [SITE_DIR [BUILD_DIR]]   (defaults build-web/site, build)
 //   BUILD_DIR is a desktop build holding bench/floor/floor_level_setup (the level and its solution)
 //   RUNS=5       alternating runs of each page in (a)
@@ -103,7 +105,7 @@ const cubesQuery = `rows=${board.rows}&camera=${[...camera.position, camera.rota
 
 const server = await serve(root);
 const game = [], bare = [], wave = [], cubes = [];
-let chromium = "";
+let chromium = "", firstVisit = [];
 try {
     for (let i = 0; i < runs; ++i) {
         game.push(
@@ -122,6 +124,16 @@ try {
             }),
         );
     }
+    firstVisit = await withBrowser(async (context) => {
+        const before = server.sent().length;
+        const page = await GamePage.open(context, server.url);
+        await page.page.evaluate(async () => {
+            await navigator.serviceWorker.ready;
+            while (!(await caches.keys()).some((n) => n.startsWith("rollpaint-")))
+                await new Promise((resolve) => setTimeout(resolve, 100));
+        });
+        return server.sent().slice(before);
+    });
     for (let i = 0; i < waveRuns; ++i) {
         wave.push(
             await withBrowser(async (context, pid) => {
@@ -150,6 +162,7 @@ try {
     }
 } finally {
     await server.stop();
+    fs.rmSync(root, { recursive: true, force: true });
 }
 
 console.log(`web bench: ${site} in headless Chromium ${chromium} (SwiftShader WebGL 2), as a ` +
@@ -181,21 +194,19 @@ console.log(`    floor instanced_cubes.html: ${spread(cc, 2)}, frame period ` +
 console.log(`          by process, median: ${kinds(cubes)}`);
 console.log(`    ratio of medians ${ratioB.toFixed(2)} (target <= 1.30): ${verdict(ratioB, 1.3)}`);
 
-// What a first visit fetches: the page, the program and its content, the manifest, the worker
-// and the page's icon (the worker's copies are of the same files).
-const requested = ["index.html", "rollpaint.js", "rollpaint.wasm", "rollpaint.data",
-    "manifest.webmanifest", "sw.js", "icons/rollpaint-64.png"];
 let total = 0;
+const counts = new Map();
+for (const sent of firstVisit) counts.set(sent, (counts.get(sent) || 0) + 1);
 const lines = [];
-for (const name of requested) {
-    const raw = fs.readFileSync(path.join(root, name));
+for (const [sent, times] of counts) {
+    const raw = fs.readFileSync(path.join(site, sent.endsWith("/") ? `${sent}index.html` : sent));
     const bytes = zlib.gzipSync(raw, { level: 9 }).length;
-    total += bytes;
-    lines.push(`${name} ${raw.length} -> ${bytes}`);
+    total += bytes * times;
+    lines.push(`${sent} ${raw.length} -> ${bytes}${times > 1 ? ` (x${times})` : ""}`);
 }
-fs.rmSync(root, { recursive: true, force: true });
-console.log(`(c) first visit, bytes as served -> gzip -9: total ${total} = ${(total / 1048576).toFixed(2)} MiB ` +
-    `(target <= 1.50 MiB): ${verdict(total / 1048576, 1.5)}`);
+const mib = total / 1048576;
+console.log(`(c) first visit until the worker has cached the build, each file the server sent, as ` +
+    `served -> gzip -9: total ${total} = ${mib.toFixed(2)} MiB (target <= 1.50 MiB): ${verdict(mib, 1.5)}`);
 console.log(`    ${lines.join(", ")}`);
 console.log("CPU figures grow when the machine is busy (load above): compare ratios from the same run.");
 console.log("reproduce: bash scripts/build-web build-web && cmake --build build --target floor_level_setup " +

@@ -7,10 +7,13 @@ const FILES = [
   "icons/rollpaint-512.png",
 ];
 
+// Each file is checked with the server rather than taken from the browser's HTTP cache unseen, so
+// a new build never caches an old file; one the page is fetching or has just fetched comes back as
+// "not modified", so a first visit downloads the build once, not again for the worker.
 self.addEventListener("install", (event) => {
   event.waitUntil(
     caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: "reload"}))))
+      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: "no-cache"}))))
       .then(() => self.skipWaiting()));
 });
 
