@@ -199,7 +199,8 @@ const counts = new Map();
 for (const sent of firstVisit) counts.set(sent, (counts.get(sent) || 0) + 1);
 const lines = [];
 for (const [sent, times] of counts) {
-    const raw = fs.readFileSync(path.join(site, sent.endsWith("/") ? `${sent}index.html` : sent));
+    const file = sent.replace(/\?.*/, "");
+    const raw = fs.readFileSync(path.join(site, file.endsWith("/") ? `${file}index.html` : file));
     const bytes = zlib.gzipSync(raw, { level: 9 }).length;
     total += bytes * times;
     lines.push(`${sent} ${raw.length} -> ${bytes}${times > 1 ? ` (x${times})` : ""}`);

@@ -25,7 +25,7 @@ export function siteFromArgs() {
 }
 
 // scripts/serve-web on the port given (a free one by default); stop() cuts the network as a lost
-// connection would, and sent() lists the paths it has answered with 200 so far, in order.
+// connection would, and sent() lists the addresses it has answered with 200 so far, in order.
 export async function serve(site, port = 0) {
     const server = spawn(path.join(repo, "scripts/serve-web"), [site, String(port)], {
         stdio: ["ignore", "pipe", "pipe"],
@@ -47,7 +47,7 @@ export async function serve(site, port = 0) {
     });
     return {
         url: `http://127.0.0.1:${bound}/`,
-        sent: () => [...output.matchAll(/"GET ([^ ?]*)\S* HTTP\/[0-9.]+" 200 /g)].map((m) => m[1]),
+        sent: () => [...output.matchAll(/"GET (\S+) HTTP\/[0-9.]+" 200 /g)].map((m) => m[1]),
         stop: () =>
             new Promise((resolve) => {
                 if (server.exitCode !== null || server.signalCode !== null) return resolve();

@@ -1,5 +1,6 @@
 // After one visit the game plays with the network gone: the service worker serves the whole build
-// from its cache. A new build served later replaces the cached one.
+// from its cache, having fetched no file the page fetched too. A new build served later replaces
+// the cached one.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -16,6 +17,13 @@ await run(async ({ site, server, context }) => {
         await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {
             timeout: 60000,
         });
+        await game.page.evaluate(async () => {
+            while (!(await caches.keys()).some((n) => n.startsWith("rollpaint-")))
+                await new Promise((resolve) => setTimeout(resolve, 100));
+        });
+        const sent = live.sent();
+        const twice = sent.filter((p, i) => sent.indexOf(p) !== i);
+        if (twice.length) fail(`the first visit downloaded ${[...new Set(twice)].join(", ")} twice`);
 
         // A new build: its page differs and its worker carries a new stamp.
         const edit = (name, from, to) => {
