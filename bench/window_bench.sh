@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # The windowed game against the least the same work costs (the programs in bench/floor), on a
-# private Xvfb with Mesa's software rasteriser:
-#   (a) process start to exit around the first presented frame: rollpaint --frames 1 (fresh data
-#       dir) against floor_bare_window (the same window and GL ES 3.0 context, cleared, presented);
-#       a returning player's start (the board on the main screen) is shown beside it
+# private Xvfb with Mesa's software rasteriser, every figure a ratio or difference within one
+# interleaved run:
+#   (a) process start to exit around the first presented frame: rollpaint --frames 1, with a
+#       fresh data dir (the consent screen) and as a returning player (the main screen over level
+#       80's board), against floor_bare_window (the same window and GL ES 3.0 context, cleared,
+#       presented)
 #   (b) CPU time per frame, all threads, with level 80 won and its win wave running, against
 #       floor_instanced_cubes (one lit cube per board piece, one instanced draw); both paced at
 #       60 fps by sleeping
-#   (c) peak resident memory (VmHWM) in (a)'s runs, game against floor_bare_window
+#   (c) wall time per frame over the same wave with nothing pacing either program (the game's
+#       frame cap turned off in a copy of its content, the floor at --fps 0)
+#   (d) peak resident memory (VmHWM at exit): the returning player's first frame against
+#       floor_instanced_cubes' first frame, and (b)'s runs, which play for over 10 s, against
+#       the floor's (b) runs, held open as long
+# Each figure prints min/median/max of both programs, the ratio (or difference) of the medians
+# with the range of the pair-by-pair ratios, and its target's verdict.
 # Usage: bench/window_bench.sh [build-dir]     (default: build)
 #   RUNS=10       runs of each program in (a), alternating
-#   WAVE_RUNS=3   runs of each program in (b)
+#   WAVE_RUNS=3   runs of each program in (b) and in (c)
 #   CORES=2       everything (Xvfb and Mesa's threads too) pinned to two cores
 # Build first: cmake --build BUILD --target rollpaint floor_proc_measure floor_level_setup
 #              floor_bare_window floor_instanced_cubes
@@ -23,6 +31,7 @@ wave_runs=${WAVE_RUNS:-3}
 game="$build/rollpaint"
 floor="$build/bench/floor"
 measure="$floor/floor_proc_measure"
+assets="$(dirname "$0")/../assets"
 for f in "$game" "$measure" "$floor/floor_level_setup" "$floor/floor_bare_window" \
     "$floor/floor_instanced_cubes"; do
     if [ ! -x "$f" ]; then
@@ -59,6 +68,14 @@ export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DIR="$tmp/m
 export XDG_CACHE_HOME="$tmp/cache"
 unset WAYLAND_DISPLAY
 
+# The game's content with its frame cap off, for (c): everything else as shipped.
+cp -r "$assets" "$tmp/uncapped"
+sed -i 's/"limitFrameRate": true/"limitFrameRate": false/' "$tmp/uncapped/scene.json"
+if ! grep -q '"limitFrameRate": false' "$tmp/uncapped/scene.json"; then
+    echo "no limitFrameRate setting to turn off in $assets/scene.json" >&2
+    exit 1
+fi
+
 # --- Integer helpers: figures are whole microseconds and KiB, so bash does the arithmetic. ---
 declare -A m
 run() {  # [--watch TEXT] output-file command...: one run under floor_proc_measure, into m[]
@@ -73,16 +90,19 @@ run() {  # [--watch TEXT] output-file command...: one run under floor_proc_measu
         exit 1
     fi
 }
+sorted() { printf '%s\n' "$@" | sort -n; }
 median() {  # integers: the middle one, or the mean of the middle two
-    local sorted n
-    mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
-    n=${#sorted[@]}
+    local s n
+    mapfile -t s < <(sorted "$@")
+    n=${#s[@]}
     if (( n % 2 )); then
-        echo "${sorted[n / 2]}"
+        echo "${s[n / 2]}"
     else
-        echo $(( (sorted[n / 2 - 1] + sorted[n / 2]) / 2 ))
+        echo $(( (s[n / 2 - 1] + s[n / 2]) / 2 ))
     fi
 }
+lowest() { sorted "$@" | head -n 1; }
+highest() { sorted "$@" | tail -n 1; }
 ms() {  # microseconds as milliseconds, one decimal
     local sign="" v=$1
     (( v < 0 )) && sign=- v=$(( -v ))
@@ -95,14 +115,49 @@ mb() {  # KiB as MiB, one decimal
     v=$(( (v * 10 + 512) / 1024 ))
     printf '%s%d.%d' "$sign" $(( v / 10 )) $(( v % 10 ))
 }
-ratio() {  # a / b, two decimals
-    local v=$(( ($1 * 100 + $2 / 2) / $2 ))
-    printf '%d.%02d' $(( v / 100 )) $(( v % 100 ))
+x100() { echo $(( ($1 * 100 + $2 / 2) / $2 )); }  # a / b in hundredths
+hundredths() { printf '%d.%02d' $(( $1 / 100 )) $(( $1 % 100 )); }
+spread() {  # unit values...: "min / median / max" in the unit (ms or mb)
+    echo "$($1 "$(lowest "${@:2}")") / $($1 "$(median "${@:2}")") / $($1 "$(highest "${@:2}")")"
 }
-list_ms() { local v out=""; for v in "$@"; do out+="$(ms "$v") "; done; echo "${out% }"; }
-list_mb() { local v out=""; for v in "$@"; do out+="$(mb "$v") "; done; echo "${out% }"; }
-verdict() {  # measured-x100 target-x100 unit-text
-    if (( $1 <= $2 )); then echo "target met"; else echo "target MISSED by $3"; fi
+
+# Every figure's line for the summary table, in the order printed.
+summary=()
+# ratio_figure NAME UNIT TARGETx100 "game values" "floor values": prints both programs' spread,
+# the ratio of the medians with the range of the pair-by-pair ratios, and the verdict.
+ratio_figure() {
+    local name=$1 unit=$2 target=$3 g f pairs=() i r verdict
+    read -ra g <<< "$4"
+    read -ra f <<< "$5"
+    for i in "${!g[@]}"; do pairs+=("$(x100 "${g[i]}" "${f[i]}")"); done
+    r=$(x100 "$(median "${g[@]}")" "$(median "${f[@]}")")
+    verdict="target met"
+    (( r <= target )) || verdict="target MISSED"
+    echo "    game  min/median/max: $(spread "$unit" "${g[@]}") $unit"
+    echo "    floor min/median/max: $(spread "$unit" "${f[@]}") $unit"
+    echo "    ratio of medians $(hundredths "$r") (pairs $(hundredths "$(lowest "${pairs[@]}")")" \
+        "to $(hundredths "$(highest "${pairs[@]}")"); target <= $(hundredths "$target")): $verdict"
+    summary+=("$(printf '%-44s %-34s %-8s %s' "$name" \
+        "$(hundredths "$r")x ($(hundredths "$(lowest "${pairs[@]}")")-$(hundredths \
+        "$(highest "${pairs[@]}")"))" "<= $(hundredths "$target")x" "$verdict")")
+}
+# memory_figure NAME TARGET_KB "game KiB" "floor KiB": the same for peak memory, as the
+# difference of the medians.
+memory_figure() {
+    local name=$1 target=$2 g f pairs=() i d verdict
+    read -ra g <<< "$3"
+    read -ra f <<< "$4"
+    for i in "${!g[@]}"; do pairs+=($(( g[i] - f[i] ))); done
+    d=$(( $(median "${g[@]}") - $(median "${f[@]}") ))
+    verdict="target met"
+    (( d <= target )) || verdict="target MISSED"
+    echo "    game  min/median/max: $(spread mb "${g[@]}") MiB"
+    echo "    floor min/median/max: $(spread mb "${f[@]}") MiB"
+    echo "    game above floor, medians: $(mb "$d") MiB (pairs $(mb "$(lowest "${pairs[@]}")") to" \
+        "$(mb "$(highest "${pairs[@]}")"); target <= +$(mb "$target")): $verdict"
+    summary+=("$(printf '%-44s %-34s %-8s %s' "$name" \
+        "+$(mb "$d") MiB ($(mb "$(lowest "${pairs[@]}")") to $(mb "$(highest "${pairs[@]}")"))" \
+        "<= +$(mb "$target")" "$verdict")")
 }
 
 fresh() { rm -rf "$tmp/data"; }
@@ -127,42 +182,36 @@ echo "Mesa shader cache and the game's program cache: private ($tmp), warmed by 
     "run of each program first ($cached and $programs files); every figure below is with them warm"
 echo
 
-# --- (a) and (c): start to first frame, and peak memory, in the same runs. A fresh start's
-# first frame is the consent screen, which hides the board; a returning player's is the main
-# screen over level 80's board, measured alongside. ---
+# --- (a), and (d)'s first frame: start to first frame and peak memory, in the same runs. A
+# fresh start's first frame is the consent screen, which hides the board; a returning player's
+# is the main screen over level 80's board, whose memory is set against the board floor's. ---
 "$floor/floor_level_setup" "$tmp/returning" "$tmp/returning.script" > /dev/null
-game_wall=() bare_wall=() game_peak=() bare_peak=() back_wall=() back_peak=()
-for i in $(seq "$runs"); do
+game_wall=() bare_wall=() back_wall=() back_peak=() cube_first_peak=()
+for _ in $(seq "$runs"); do
     run "$tmp/a.log" "$floor/floor_bare_window"
     bare_wall+=("${m[wall_us]}")
-    bare_peak+=("${m[peak_kb]}")
     fresh
     run "$tmp/a.log" "$game" --frames 1 --data-dir "$tmp/data"
     game_wall+=("${m[wall_us]}")
-    game_peak+=("${m[peak_kb]}")
     run "$tmp/a.log" "$game" --frames 1 --data-dir "$tmp/returning"
     back_wall+=("${m[wall_us]}")
     back_peak+=("${m[peak_kb]}")
+    run "$tmp/a.log" "$floor/floor_instanced_cubes" --frames 1
+    cube_first_peak+=("${m[peak_kb]}")
 done
-gw=$(median "${game_wall[@]}") bw=$(median "${bare_wall[@]}")
-gp=$(median "${game_peak[@]}") bp=$(median "${bare_peak[@]}")
-rw=$(median "${back_wall[@]}") rp=$(median "${back_peak[@]}")
-ratio_a=$(ratio "$gw" "$bw")
 echo "(a) start to exit around the first presented frame (whole process, spawn to reap)," \
-    "$runs alternating runs each, median:"
-echo "    game  rollpaint --frames 1 (fresh data dir): $(ms "$gw") ms" \
-    "[$(list_ms "${game_wall[@]}")]"
-echo "    floor floor_bare_window:                    $(ms "$bw") ms" \
-    "[$(list_ms "${bare_wall[@]}")]"
-echo "    ratio $ratio_a (target <= 1.50): $(verdict $(( (gw * 100 + bw / 2) / bw )) 150 \
-"$(ms $(( gw - bw * 3 / 2 ))) ms")"
-echo "    game, returning player (main screen over level 80's board): $(ms "$rw") ms" \
-    "[$(list_ms "${back_wall[@]}")], ratio $(ratio "$rw" "$bw")"
+    "$runs alternating runs each:"
+echo "  fresh data dir: rollpaint --frames 1 against floor_bare_window"
+ratio_figure "(a) start, fresh data dir / bare window" ms 110 "${game_wall[*]}" "${bare_wall[*]}"
+echo "  returning player (main screen over level 80's board): rollpaint --frames 1 against" \
+    "floor_bare_window"
+ratio_figure "(a) start, returning player / bare window" ms 115 "${back_wall[*]}" \
+    "${bare_wall[*]}"
 echo
 
-# --- (b): CPU per frame with the win wave running. Each program prints a line as a window of
-# frames opens and another as it closes; floor_proc_measure takes the CPU time of all threads
-# as each line appears, so start-up and the play before the win are not in the figure. ---
+# --- (b), (c) and (d) after play: the win wave. Each program prints a line as a window of
+# frames opens and another as it closes; floor_proc_measure takes the wall and CPU time of all
+# threads as each line appears, so start-up and the play before the win are not in the figure.
 fresh
 setup=$("$floor/floor_level_setup" "$tmp/data" "$tmp/level.script")
 declare -A lv
@@ -172,17 +221,23 @@ for kv in $setup; do lv[${kv%%=*}]=${kv#*=}; done
 # each one logs an error line (on stderr at once, in the trace with its frame number) and
 # changes nothing.
 settle=4 window_s=6
+# The board floor's frames: its window opens once its first second is over. Paced, it spans
+# the game's 6 s and the run lasts as long as the game's play (so its peak memory is that of as
+# long a run); unpaced, its window is a fixed number of frames.
 cube_f1=60 cube_f2=$(( 60 + window_s * 60 ))
-game_cpf=() game_period=() cube_cpf=() cube_period=() wave_peak=() cube_peak=() silent=no
-for _ in $(seq "$wave_runs"); do
+cube_frames=$(( (lv[won_by_ms] / 1000 + settle + window_s) * 60 ))
+fast_frames=2000
+silent=no
+wave() {  # content-dir: one game run through the level and its wave; sets frames and marks
+    local won marked line won_ms
     # Winning saves the next level, so every run starts from a store made afresh.
     fresh
     "$floor/floor_level_setup" "$tmp/data" "$tmp/level.script" > /dev/null
     printf 'wait %s\npress Close\nwait %s\npress Close\nwait 0.2\nquit\n' "$settle" "$window_s" \
         >> "$tmp/level.script"
     : > "$tmp/b.log"
-    run --watch "rollpaint: error: $tmp/level.script:" "$tmp/b.log" \
-        "$game" --script "$tmp/level.script" --data-dir "$tmp/data" --ads offline --seed 1 --trace
+    run --watch "rollpaint: error: $tmp/level.script:" "$tmp/b.log" "$game" --assets "$1" \
+        --script "$tmp/level.script" --data-dir "$tmp/data" --ads offline --seed 1 --trace
     grep -q "no audio device" "$tmp/b.log" && silent=yes
     won=$(grep -m 1 '"event":"win"' "$tmp/b.log" || true)
     mapfile -t marked < <(grep '"event":"log".*press Close' "$tmp/b.log")
@@ -191,7 +246,7 @@ for _ in $(seq "$wave_runs"); do
     if [[ $won =~ \"t\":([0-9]+)\.([0-9]{3}) ]]; then
         won_ms=$(( BASH_REMATCH[1] * 1000 + 10#${BASH_REMATCH[2]} ))
     fi
-    frame=() mark_ms=()
+    local frame=() mark_ms=()
     for line in "${marked[@]}"; do
         [[ $line =~ \"frame\":([0-9]+),\"t\":([0-9]+)\.([0-9]{3}) ]] || continue
         frame+=("${BASH_REMATCH[1]}")
@@ -205,48 +260,59 @@ for _ in $(seq "$wave_runs"); do
         exit 1
     fi
     frames=$(( frame[1] - frame[0] ))
+}
+cubes() {  # frames fps first-mark second-mark: one floor run; sets frames
+    : > "$tmp/b.log"
+    run --watch "mark frame" "$tmp/b.log" "$floor/floor_instanced_cubes" --frames "$1" \
+        --fps "$2" --mark "$3" --mark "$4"
+    frames=$(( $4 - $3 ))
+}
+game_cpf=() game_period=() cube_cpf=() cube_period=() wave_peak=() cube_peak=()
+game_wpf=() game_fast_cpf=() cube_wpf=() cube_fast_cpf=()
+for _ in $(seq "$wave_runs"); do
+    wave "$assets"
     game_cpf+=($(( (m[mark2_cpu_us] - m[mark1_cpu_us]) / frames )))
     game_period+=($(( (m[mark2_wall_us] - m[mark1_wall_us]) / frames )))
     wave_peak+=("${m[peak_kb]}")
-    : > "$tmp/b.log"
-    run --watch "mark frame" "$tmp/b.log" "$floor/floor_instanced_cubes" \
-        --frames $(( cube_f2 + 10 )) --fps 60 --mark "$cube_f1" --mark "$cube_f2"
-    frames=$(( cube_f2 - cube_f1 ))
+    cubes "$cube_frames" 60 "$cube_f1" "$cube_f2"
     cube_cpf+=($(( (m[mark2_cpu_us] - m[mark1_cpu_us]) / frames )))
     cube_period+=($(( (m[mark2_wall_us] - m[mark1_wall_us]) / frames )))
     cube_peak+=("${m[peak_kb]}")
+    wave "$tmp/uncapped"
+    game_wpf+=($(( (m[mark2_wall_us] - m[mark1_wall_us]) / frames )))
+    game_fast_cpf+=($(( (m[mark2_cpu_us] - m[mark1_cpu_us]) / frames )))
+    cubes $(( cube_f1 + fast_frames + 10 )) 0 "$cube_f1" $(( cube_f1 + fast_frames ))
+    cube_wpf+=($(( (m[mark2_wall_us] - m[mark1_wall_us]) / frames )))
+    cube_fast_cpf+=($(( (m[mark2_cpu_us] - m[mark1_cpu_us]) / frames )))
 done
-gc=$(median "${game_cpf[@]}") cc=$(median "${cube_cpf[@]}")
-ratio_b=$(ratio "$gc" "$cc")
 echo "(b) CPU per frame (user+system, all threads, from /proc/PID/stat), level ${lv[level]}'s" \
     "win wave, ${window_s} s window opening ${settle} s after the last move; both capped at" \
-    "60 fps by sleeping, no vsync (Xvfb has no vertical blank); $wave_runs runs each, median:"
+    "60 fps by sleeping, no vsync (Xvfb has no vertical blank); $wave_runs runs each:"
 echo "    board: ${lv[walls]} walls + ${lv[floor]} floor tiles + ${lv[pillars]} base blocks =" \
     "${lv[pieces]} pieces; solved in ${lv[moves]} swipes"
-echo "    game  rollpaint (wave):      $(ms "$gc") ms/frame  [$(list_ms "${game_cpf[@]}")]," \
-    "frame period $(ms "$(median "${game_period[@]}")") ms"
-echo "    floor floor_instanced_cubes: $(ms "$cc") ms/frame  [$(list_ms "${cube_cpf[@]}")]," \
-    "frame period $(ms "$(median "${cube_period[@]}")") ms"
-echo "    ratio $ratio_b (target <= 1.30): $(verdict $(( (gc * 100 + cc / 2) / cc )) 130 \
-"$(ms $(( gc - cc * 13 / 10 ))) ms/frame")"
+echo "    frame period, medians: game $(ms "$(median "${game_period[@]}")") ms, floor" \
+    "$(ms "$(median "${cube_period[@]}")") ms"
+ratio_figure "(b) CPU/frame at 60 fps / board cubes" ms 110 "${game_cpf[*]}" "${cube_cpf[*]}"
 if [ "$silent" = yes ]; then echo "    (no audio device here: the game ran silent, no mixing)"; fi
 echo
-
-extra=$(( gp - bp ))
-echo "(c) peak resident memory (VmHWM at exit), (a)'s runs, median:"
-echo "    game  rollpaint --frames 1: $(mb "$gp") MiB   [$(list_mb "${game_peak[@]}")]"
-echo "    floor floor_bare_window:    $(mb "$bp") MiB   [$(list_mb "${bare_peak[@]}")]"
-echo "    game above floor: $(mb "$extra") MiB (target <= 25.0): $(verdict "$extra" 25600 \
-"$(mb $(( extra - 25600 ))) MiB")"
-echo "    game, returning player: $(mb "$rp") MiB [$(list_mb "${back_peak[@]}")]," \
-    "$(mb $(( rp - bp ))) MiB above floor"
-echo "    for scale, from (b)'s runs: the game through level ${lv[level]} and its wave peaks at" \
-    "$(mb "$(median "${wave_peak[@]}")") MiB; floor_instanced_cubes, which draws only the" \
-    "board, at $(mb "$(median "${cube_peak[@]}")") MiB"
+echo "(c) wall time per frame, nothing pacing either program: the game's frame cap off, over the" \
+    "same wave window; floor_instanced_cubes --fps 0 over $fast_frames frames; $wave_runs runs each:"
+ratio_figure "(c) wall/frame uncapped / board cubes" ms 120 "${game_wpf[*]}" "${cube_wpf[*]}"
+echo "    for scale, CPU per frame in the same runs: game" \
+    "$(ms "$(median "${game_fast_cpf[@]}")") ms, floor $(ms "$(median "${cube_fast_cpf[@]}")") ms"
 echo
-echo "summary: (a) ratio $ratio_a (returning player $(ratio "$rw" "$bw"))   (b) ratio $ratio_b" \
-    "  (c) +$(mb "$extra") MiB (returning player +$(mb $(( rp - bp ))) MiB)"
+echo "(d) peak resident memory (VmHWM at exit) above the board floor's:"
+echo "  first frame: (a)'s returning player against floor_instanced_cubes --frames 1"
+memory_figure "(d) peak memory, first frame" 2048 "${back_peak[*]}" "${cube_first_peak[*]}"
+echo "  after play: (b)'s game runs (level ${lv[level]} played, won and its wave), against the" \
+    "floor's (b) runs, $(( cube_frames / 60 )) s each"
+memory_figure "(d) peak memory, after 10 s and more of play" 2048 "${wave_peak[*]}" \
+    "${cube_peak[*]}"
+echo
+echo "summary (cores: ${CORES:-all}; ratio of medians, pair-by-pair range in brackets):"
+printf '  %s\n' "${summary[@]}"
 echo "CPU figures grow when the machine is busy (load above): compare ratios from the same run."
 echo "reproduce: cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&" \
     "cmake --build $build --target rollpaint floor_proc_measure floor_level_setup" \
-    "floor_bare_window floor_instanced_cubes && bench/window_bench.sh $build"
+    "floor_bare_window floor_instanced_cubes && bench/window_bench.sh $build" \
+    "(CORES=2 for two cores)"
