@@ -32,7 +32,8 @@ public:
     virtual void SetTargetFrameRate(int fps) = 0;
     // Keeps the screen saver and display sleep away while on.
     virtual void SetScreenAlwaysOn(bool on) = 0;
-    // Saves the last presented frame.
+    // Saves the last presented frame, drawn again from the frame description Render was given,
+    // which must still be alive and unchanged (the engine keeps it until its next frame).
     virtual bool SaveScreenshot(const std::string& pngPath, std::string* error) = 0;
     // Presses a button (named as SDL's controller mappings name it: "a", "start", "dpup"...) of
     // a virtual gamepad the window attaches on first use, and releases it a frame later: the

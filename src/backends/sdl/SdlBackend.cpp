@@ -40,7 +40,9 @@ struct SdlBackend::Impl {
 
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<TextCache> text;
-    engine::Frame frame;  // the last drawn, for screenshots
+    // The last frame drawn, for screenshots: the caller keeps it until its next Render, so
+    // nothing is copied each frame for a screenshot that is seldom asked for.
+    const engine::Frame* frame = nullptr;
     std::vector<UiQuad> quads;
     InputTranslator input;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
@@ -52,7 +54,6 @@ struct SdlBackend::Impl {
     std::unique_ptr<Mixer> mixer;
     bool lateStartDone = false;
     bool presentedOnce = false;
-    bool drewFrame = false;
     bool away = false;
     // The pointing hand over buttons; made the first time it shows.
     SDL_Cursor* handCursor = nullptr;
@@ -310,7 +311,7 @@ std::string SdlBackend::Description() const { return impl_->renderer->Descriptio
 bool SdlBackend::RendererSettled() const { return impl_->renderer->DrawKindProgramsInUse(); }
 
 bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) {
-    if (!impl_->drewFrame) {
+    if (!impl_->frame) {
         if (error) *error = "no frame presented yet";
         return false;
     }
@@ -318,7 +319,7 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) 
     Impl& s = *impl_;
     s.UpdateSizes();
     bool sameSize = s.drawable == s.lastSize;
-    if (!s.renderer->Capture(s.frame, s.quads, static_cast<int>(s.lastSize.x),
+    if (!s.renderer->Capture(*s.frame, s.quads, static_cast<int>(s.lastSize.x),
                              static_cast<int>(s.lastSize.y), sameSize, pixels)) {
         if (error) *error = "cannot read the frame back";
         return false;
@@ -413,13 +414,12 @@ engine::TextMeasurer& SdlBackend::Text() { return *impl_->text; }
 
 void SdlBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
-    s.frame = frame;
-    BuildUiQuads(s.frame, *s.text, s.quads);
-    s.renderer->DrawFrame(s.frame, s.quads, static_cast<int>(frame.screen.x),
+    s.frame = &frame;
+    BuildUiQuads(frame, *s.text, s.quads);
+    s.renderer->DrawFrame(frame, s.quads, static_cast<int>(frame.screen.x),
                           static_cast<int>(frame.screen.y));
     s.lastSize = frame.screen;
     s.text->EndFrame();
-    s.drewFrame = true;
     s.ShowHand(frame.handCursor);
 }
 
