@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "app/TracingAnalytics.h"
 #include "app/TracingDevice.h"
 #include "app/TracingPrefs.h"
+#include "engine/core/Clock.h"
 #include "engine/services/Log.h"
 #include "game/level/LevelGrids.h"
 #include "platform/desktop/DesktopDevice.h"
@@ -176,10 +178,18 @@ int Run(const Options& o) {
         script ? MakeScriptPlayer(std::move(*script), o.script, *session, *backend) : nullptr;
     std::unique_ptr<Autoplayer> autoplayer =
         o.autoplay > 0 ? std::make_unique<Autoplayer>(*session, o.autoplay) : nullptr;
+    // A script's waits count time as the game's steps do, at most one game step a frame: on a
+    // stalled machine its input still lands at the same moment of play, where the real-time
+    // clock would run ahead of the game by the whole stall.
+    double scriptTime = 0, lastRealTime = 0;
     engine.AddFrameHook([&] {
         if (stop.Requested() || device.QuitRequested()) engine.Quit();
         if (player) {
-            player->Frame(scene.GetClock().RealTime());
+            const double realTime = scene.GetClock().RealTime();
+            scriptTime += std::min(realTime - lastRealTime,
+                                   static_cast<double>(engine::Clock::kMaxGameStepNanos) * 1e-9);
+            lastRealTime = realTime;
+            player->Frame(scriptTime);
             if (player->Finished() && o.headless && !autoplayer) engine.Quit();
         }
         if (autoplayer) {

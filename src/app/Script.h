@@ -37,7 +37,7 @@ const std::vector<std::string>& PadButtons();
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string* error);
 
 // Plays a script against the running game, one frame hook call per frame: runs the commands
-// that are due, stopping at each wait until that much real time has passed.
+// that are due, stopping at each wait until that much time has passed on the caller's clock.
 class ScriptPlayer {
 public:
     struct Actions {
@@ -52,7 +52,7 @@ public:
     ScriptPlayer(std::vector<ScriptCommand> commands, Actions actions)
         : commands_(std::move(commands)), actions_(std::move(actions)) {}
 
-    // Runs what is due at this real time.
+    // Runs what is due at this time.
     void Frame(double now);
     bool Finished() const { return next_ >= commands_.size() && now_ >= resumeAt_; }
 

@@ -3,7 +3,7 @@
 // the d-pad along the solver's solution of each of the first LEVELS levels and A on each win
 // panel; then B asks to quit, B answers No, B asks again and A answers Yes.
 //   gamepad_script LEVELS
-// The waits are on the script's real-time clock.
+// A script's waits keep step with the game's own time, so they hold on a slow machine too.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
     // while none of its windows has it.
     std::printf("wait 4\n");
     // Each wait leaves room for what the press starts (a panel's animation, a roll of up to 0.7
-    // s, the win panel 2 s after a win) with a margin for the slow first frames, whose game
-    // steps are capped while the script's clock is not.
+    // s, the win panel 2 s after a win) with a margin.
     Pad("a", 2.5, "consent: accept");
     Pad("a", 2, "Play");
     Pad("start", 1, "settings open");
