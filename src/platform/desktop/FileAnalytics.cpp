@@ -24,8 +24,21 @@ std::unique_ptr<FileAnalytics> FileAnalytics::Open(const fs::path& directory) {
 
 FileAnalytics::FileAnalytics(fs::path file) : file_(std::move(file)) {}
 
+namespace {
+// How long written events may wait for a sync while more keep coming.
+constexpr auto kSyncInterval = std::chrono::seconds(1);
+}  // namespace
+
 FileAnalytics::~FileAnalytics() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    if (unsynced_) Sync();
+    ::close(fd_);
+}
+
+void FileAnalytics::Sync() {
+    unsynced_ = false;
+    synced_ = std::chrono::steady_clock::now();
+    if (::fdatasync(fd_) != 0) Report("sync", std::strerror(errno));
 }
 
 void FileAnalytics::Initialize() { EnsureOpen(); }
@@ -126,8 +139,17 @@ void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view 
     line += "\",\"seq\":";
     line += std::to_string(lines_ + (cut ? 1 : 0) + 1);
     line += "}\n";
-    if (WriteAll(line) && ::fsync(fd_) != 0) Report("sync", std::strerror(errno));
+    const off_t at = scanned_;
+    const bool written = WriteAll(line);
     ::flock(fd_, LOCK_UN);
+    if (!written) return;
+    unsynced_ = true;
+    if (std::chrono::steady_clock::now() - synced_ >= kSyncInterval) {
+        Sync();
+    } else {
+        // Only queues the bytes for the disk; the sync above or at close waits for them.
+        ::sync_file_range(fd_, at, static_cast<off_t>(line.size()), SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 }  // namespace engine

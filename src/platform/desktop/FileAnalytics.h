@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,10 +17,13 @@ namespace engine {
 // Progression events kept in the data directory as JSON lines, analytics.jsonl, one object per
 // event: {"status":2,"name":"Level1","seq":7}. seq is the line's number in the file, so it counts
 // on across runs and stays unique among several running copies sharing the file (each appends
-// under a lock on it, held only for the append and its sync). Each event is written
-// and synced before ProgressionEvent returns, so it survives the process being killed. A store
-// that cannot be written logs one error line and drops events from then on; the game goes on.
-// One instance is used from one thread at a time.
+// under a lock on it, held only for the append). Each event is written before ProgressionEvent
+// returns, so it survives the process being killed, and its write-out to the disk is started
+// then without waiting for it. The file is synced (a wait for the disk) by the first event a
+// second or more after the last sync and when the store closes: a power cut may lose the events
+// of the moments before it, never number two lines alike. A store that cannot be written logs one
+// error line and drops events from then on; the game goes on. One instance is used from one
+// thread at a time.
 class FileAnalytics final : public Analytics {
 public:
     // Nothing touches the disk until Initialize or the first event.
@@ -44,6 +48,7 @@ private:
     // Counts the lines appended since the last look, by this copy or another.
     void CatchUp();
     bool WriteAll(const std::string& bytes);
+    void Sync();
     void Report(std::string_view action, std::string_view reason);
 
     std::filesystem::path file_;
@@ -54,6 +59,9 @@ private:
     std::uint64_t lines_ = 0;
     char last_ = '\n';
     off_t scanned_ = 0;
+    // Written bytes not yet synced, and when the last sync was.
+    bool unsynced_ = false;
+    std::chrono::steady_clock::time_point synced_;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "platform/desktop/SqlitePrefs.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -96,6 +98,18 @@ std::optional<std::string> HeaderProblem(const fs::path& file) {
     return std::nullopt;
 }
 
+// Makes what the connection has written to its main file, and the file's name, durable.
+int SyncMainFile(sqlite3* db) {
+    const char* name = sqlite3_db_filename(db, "main");
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SQLITE_IOERR;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced) return SQLITE_IOERR_FSYNC;
+    SyncDirectory(fs::path(name).parent_path());
+    return SQLITE_OK;
+}
+
 // Checks a connection's file without writing to it, then readies it for use.
 Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
     sqlite3* db = handles.db;
@@ -142,6 +156,12 @@ Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
 
     if (writable) {
         if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::kFailed, "it is read-only"};
+        // A file without the table holds nothing to lose, so it is set up without SQLite's
+        // syncs (about eight on a new file) and then synced once, file and folder, before any
+        // value goes into it.
+        const bool fresh = objects == 0;
+        rc = Exec(db, fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
+        if (rc != SQLITE_OK) return Judge(db, rc);
         // WAL lets a second running copy read while this one writes; FULL syncs the WAL on
         // every commit, which is what makes a returned Set durable.
         std::string mode;
@@ -149,8 +169,11 @@ Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
                    [&](sqlite3_stmt* stmt) { mode = ColumnText(stmt, 0); });
         if (rc != SQLITE_OK) return Judge(db, rc);
         if (mode != "wal") Log::Info("Save store: WAL is unavailable, using journal mode " + mode);
-        rc = Exec(db, "PRAGMA synchronous=FULL");
-        if (rc == SQLITE_OK && objects == 0) rc = Exec(db, kCreateSql);
+        if (fresh) {
+            rc = Exec(db, kCreateSql);
+            if (rc == SQLITE_OK) rc = SyncMainFile(db);
+            if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
+        }
         if (rc == SQLITE_OK) {
             rc = sqlite3_prepare_v3(db, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &handles.upsert,
                                     nullptr);
