@@ -30,6 +30,8 @@ wall_us() {
 
 echo "headless process figures: $bin; $(nproc) cores online, load $(cut -d' ' -f1-3 /proc/loadavg)"
 cores_note
+# A player's data dir is on a disk, where every save waits for its sync; tmpfs leaves that out.
+echo "data dirs: under $tmp, on $(stat -f -c %T "$tmp") ($(df --output=source "$tmp" | tail -n 1))"
 echo
 game=() trivial=()
 for _ in $(seq "$runs"); do

@@ -1,11 +1,14 @@
 #include "engine/audio/WavFile.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -307,18 +310,23 @@ std::optional<T> ReadFile(const std::string& path, std::string* error,
     if (size > kMaxFileBytes) {
         return fail("file too large (" + std::to_string(size) + " bytes)");
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return fail("cannot open");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    // Mapped rather than read: a probe touches only the pages holding the chunk headers.
+    void* mapped = size == 0 ? nullptr
+                             : ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
+                                      MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
         return fail("read failed");
     }
+    const Bytes bytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(size));
 
     std::string reason;
     std::optional<T> result = parse(bytes, &reason);
+    if (mapped != nullptr) ::munmap(mapped, static_cast<std::size_t>(size));
     if (!result) {
         return fail(reason);
     }

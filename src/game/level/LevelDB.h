@@ -13,9 +13,11 @@ using LevelGrid = std::vector<std::vector<std::uint8_t>>;
 // Every level of the game, compiled in; hands out a grid by level counter, wrapping past the last.
 class LevelDB final : public engine::Singleton<LevelDB> {
 public:
-    std::vector<LevelGrid> levels;
+    // One slot per built-in grid; a slot is filled when GetLevel first hands it out, so a start
+    // builds only the level it shows.
+    mutable std::vector<LevelGrid> levels;
 
-    // Fills levels from the built-in grids.
+    // Makes a slot for each built-in grid.
     void Awake() override;
     // levels[index mod count], mod being the truncating remainder. The catalogue's own grid.
     const LevelGrid& GetLevel(std::int32_t index) const;
