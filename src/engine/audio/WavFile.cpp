@@ -315,9 +315,9 @@ std::optional<T> ReadFile(const std::string& path, std::string* error,
         return fail("cannot open");
     }
     // Mapped rather than read: a probe touches only the pages holding the chunk headers.
-    void* mapped = size == 0 ? nullptr
-                             : ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
-                                      MAP_PRIVATE, fd, 0);
+    void* mapped =
+        size == 0 ? nullptr
+                  : ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (mapped == MAP_FAILED) {
         return fail("read failed");

@@ -13,6 +13,7 @@
 
 #include "engine/services/Log.h"
 #include "engine/services/Trace.h"
+#include "platform/desktop/SyncDirectory.h"
 
 namespace engine {
 
@@ -39,6 +40,8 @@ void FileAnalytics::Sync() {
     unsynced_ = false;
     synced_ = std::chrono::steady_clock::now();
     if (::fdatasync(fd_) != 0) Report("sync", std::strerror(errno));
+    if (entryUnsynced_) SyncDirectory(file_.parent_path());
+    entryUnsynced_ = false;
 }
 
 void FileAnalytics::Initialize() { EnsureOpen(); }
@@ -82,15 +85,9 @@ bool FileAnalytics::EnsureOpen() {
         Report("open", "not a regular file");
         return false;
     }
-    // Make a newly created file's directory entry durable too.
-    int dir = created ? ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                      : -1;
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     fd_ = fd;
+    // A new file's directory entry is made durable with the first events it holds.
+    entryUnsynced_ = created;
     return true;
 }
 

@@ -61,6 +61,7 @@ private:
     off_t scanned_ = 0;
     // Written bytes not yet synced, and when the last sync was.
     bool unsynced_ = false;
+    bool entryUnsynced_ = false;  // the file is new and its directory entry not yet synced
     std::chrono::steady_clock::time_point synced_;
 };
 

@@ -1,8 +1,6 @@
 #include "platform/desktop/SaveFileReplace.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
 #include <ctime>
@@ -103,13 +101,6 @@ bool Finish(const fs::path& file, const fs::path& ready, const fs::path& aside,
 }
 
 }  // namespace
-
-void SyncDirectory(const fs::path& directory) {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 bool ReplaceDamagedFile(const fs::path& file, const StoredValues& values, fs::path* aside,
                         std::string* problem) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/desktop/SqliteRows.h"
+#include "platform/desktop/SyncDirectory.h"
 
 namespace engine {
 
@@ -17,8 +18,5 @@ bool ReplaceDamagedFile(const std::filesystem::path& file, const StoredValues& v
 
 // Completes a replacement that a crash cut short, if there was one. Run before opening file.
 void FinishInterruptedReplace(const std::filesystem::path& file);
-
-// Makes the directory's entries (a created or renamed file) durable.
-void SyncDirectory(const std::filesystem::path& directory);
 
 }  // namespace engine

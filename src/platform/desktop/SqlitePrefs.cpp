@@ -1,9 +1,7 @@
 #include "platform/desktop/SqlitePrefs.h"
 
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -98,15 +96,19 @@ std::optional<std::string> HeaderProblem(const fs::path& file) {
     return std::nullopt;
 }
 
-// Makes what the connection has written to its main file, and the file's name, durable.
-int SyncMainFile(sqlite3* db) {
-    const char* name = sqlite3_db_filename(db, "main");
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return SQLITE_IOERR;
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!synced) return SQLITE_IOERR_FSYNC;
-    SyncDirectory(fs::path(name).parent_path());
+// Makes what the connection has written so far durable: the main file, the WAL (whose first
+// sync SQLite follows with one of the folder, as for any file it created) and the folder's
+// entries. Done here, the first Set after a fresh start waits for one sync, not two.
+int SyncWritten(sqlite3* db) {
+    for (int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+        sqlite3_file* file = nullptr;
+        int rc = sqlite3_file_control(db, "main", op, &file);
+        if (rc == SQLITE_OK && file != nullptr && file->pMethods != nullptr) {
+            rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+        }
+        if (rc != SQLITE_OK) return rc;
+    }
+    SyncDirectory(fs::path(sqlite3_db_filename(db, "main")).parent_path());
     return SQLITE_OK;
 }
 
@@ -157,8 +159,7 @@ Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
     if (writable) {
         if (sqlite3_db_readonly(db, "main") == 1) return {Outcome::kFailed, "it is read-only"};
         // A file without the table holds nothing to lose, so it is set up without SQLite's
-        // syncs (about eight on a new file) and then synced once, file and folder, before any
-        // value goes into it.
+        // syncs (seven on a new file) and synced as a whole before any value goes into it.
         const bool fresh = objects == 0;
         rc = Exec(db, fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
         if (rc != SQLITE_OK) return Judge(db, rc);
@@ -171,7 +172,7 @@ Attempt Prepare(SqliteHandles& handles, bool writable, int waitMs) {
         if (mode != "wal") Log::Info("Save store: WAL is unavailable, using journal mode " + mode);
         if (fresh) {
             rc = Exec(db, kCreateSql);
-            if (rc == SQLITE_OK) rc = SyncMainFile(db);
+            if (rc == SQLITE_OK) rc = SyncWritten(db);
             if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=FULL");
         }
         if (rc == SQLITE_OK) {
