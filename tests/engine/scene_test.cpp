@@ -159,6 +159,35 @@ TEST_F(SceneTest, FindObjectOfTypeTakesTheFirstActiveInCreationOrder) {
     EXPECT_THAT(ids(scene.FindObjectsOfType<Marker>(true)), ElementsAre(2, 3, 5));
 }
 
+TEST_F(SceneTest, TheKeptSearchFollowsEveryChangeAFreshSearchWouldSee) {
+    GameObject* parent = scene.CreateObject("Parent");
+    GameObject* child = scene.CreateObject("Child", &parent->GetTransform());
+    GameObject* loose = scene.CreateObject("Loose");
+    GameObject* hidden = scene.CreateObject("Hidden");
+    hidden->SetActive(false);
+    auto same = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(scene.CachedObjectsOfType<Marker>(), scene.FindObjectsOfType<Marker>());
+    };
+    same("nothing to find");
+    child->AddComponent<Marker>();
+    same("a component added");
+    parent->SetActive(false);
+    same("the parent deactivated");
+    parent->SetActive(true);
+    loose->AddComponent<Marker>();
+    loose->GetTransform().SetParent(&hidden->GetTransform());
+    same("moved under an inactive object");
+    hidden->SetActive(true);
+    same("that object activated");
+    scene.Destroy(parent);
+    Step();
+    same("destroyed at the frame's end");
+    scene.CreateObject("Late")->AddComponent<Marker>();
+    same("a new object");
+    EXPECT_EQ(scene.CachedObjectsOfType<Marker>().size(), 2u);
+}
+
 TEST_F(SceneTest, InstantiateBuildsTheHierarchyAndWakesActiveComponentsInsideTheCall) {
     Template crate("Crate", [](GameObject& root) {
         root.AddComponent<Recorder>();

@@ -94,13 +94,15 @@ TEST_F(FileAnalyticsTest, NamesAreWrittenAsJsonStrings) {
     }
 }
 
-TEST_F(FileAnalyticsTest, AReturnedEventSurvivesTheProcessBeingKilled) {
+TEST_F(FileAnalyticsTest, ReturnedEventsSurviveTheProcessBeingKilled) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto store = FileAnalytics::Open(dir_);
         store->Initialize();
         store->ProgressionEvent(ProgressionStatus::Complete, "Level7");
+        // Right after the first: written, its sync still to come.
+        store->ProgressionEvent(ProgressionStatus::Start, "Level8");
         ::kill(::getpid(), SIGKILL);  // no destructors, no exit handlers
         ::_exit(1);
     }
@@ -108,7 +110,8 @@ TEST_F(FileAnalyticsTest, AReturnedEventSurvivesTheProcessBeingKilled) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(ReadBytes(dir_ / "analytics.jsonl"),
-              "{\"status\":2,\"name\":\"Level7\",\"seq\":1}\n");
+              "{\"status\":2,\"name\":\"Level7\",\"seq\":1}\n"
+              "{\"status\":1,\"name\":\"Level8\",\"seq\":2}\n");
 }
 
 TEST_F(FileAnalyticsTest, CopiesSharingTheFileNumberEveryLineOnce) {

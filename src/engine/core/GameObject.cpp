@@ -24,6 +24,7 @@ void GameObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!parent || parent->GetGameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // the subtree below already agrees
     activeInHierarchy_ = now;
+    scene_->Changed();
     for (std::size_t i = 0; i < transform_.ChildCount(); ++i)
         transform_.GetChild(i)->GetGameObject().RefreshActiveInHierarchy();
 }
@@ -39,6 +40,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
     Component* raw = component.get();
+    if (raw->updates_) ++mayUpdate_;
     components_.push_back(std::move(component));
     scene_->ComponentAdded(raw);
 }

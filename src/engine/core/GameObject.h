@@ -75,6 +75,9 @@ private:
     bool keepAcrossLoads_ = false;
     bool destroying_ = false;
     std::size_t sceneIndex_ = 0;  // position in the scene's object list
+    // Components not yet known to have no Update of their own: the frame's update walk passes
+    // over objects with none.
+    std::size_t mayUpdate_ = 0;
 };
 
 }  // namespace engine

@@ -36,6 +36,7 @@ Scene& Scene::Current() { return *currentScene; }
 void Scene::MakeCurrent() { currentScene = this; }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+    Changed();
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     raw->sceneIndex_ = objects_.size();
@@ -58,6 +59,7 @@ GameObject* Scene::Instantiate(const Template& from, Vector3 position, Quaternio
 }
 
 void Scene::ComponentAdded(Component* component) {
+    Changed();
     if (batchDepth_ > 0) {
         batchAdded_.emplace_back(component);
         return;
@@ -154,6 +156,7 @@ void Scene::DestroyImmediate(GameObject* object) {
         pendingDestroy_.emplace_back(object);
         return;
     }
+    Changed();
     std::vector<Ref<GameObject>> subtree;
     ForEachInSubtree(*object, [&](GameObject& o) {
         o.destroying_ = true;
@@ -253,15 +256,18 @@ void Scene::RunUpdates() {
     std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count; ++i) {
         GameObject* o = objects_[i].get();
-        if (!o || o->destroying_ || !o->ActiveInHierarchy()) continue;
+        if (!o || o->mayUpdate_ == 0 || o->destroying_ || !o->ActiveInHierarchy()) continue;
         std::size_t components = o->ComponentCount();
         // Nothing compacts the list during the walk, so a slot still holding o means o lives.
         for (std::size_t k = 0; objects_[i].get() == o && k < components && k < o->ComponentCount();
              ++k) {
             Component* c = o->GetComponentAt(k);
             if (c->started_ && c->updates_ && c->enabled && !o->destroying_ &&
-                o->ActiveInHierarchy())
+                o->ActiveInHierarchy()) {
                 c->Update();
+                // Only the base Update clears the flag, and it destroys nothing.
+                if (objects_[i].get() == o && !c->updates_) --o->mayUpdate_;
+            }
         }
     }
     updating_ = false;

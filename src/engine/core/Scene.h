@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -61,6 +65,19 @@ public:
         }
         return result;
     }
+    // FindObjectsOfType<T>(), searched again only once the scene has changed since the last
+    // search for T: for lookups made every frame or every pointer event. The list holds until the
+    // next change or the next call.
+    template <typename T> const std::vector<T*>& CachedObjectsOfType() {
+        std::unique_ptr<FoundBase>& slot = found_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Found<T>>();
+        auto& found = static_cast<Found<T>&>(*slot);
+        if (found.version != version_) {
+            found.objects = FindObjectsOfType<T>();
+            found.version = version_;
+        }
+        return found.objects;
+    }
     // The first root object with this name, or nullptr.
     GameObject* FindRoot(std::string_view name) const;
     // Live objects of this scene, and every live object in creation order.
@@ -96,6 +113,16 @@ private:
     void Compact();
     bool SubtreeBusy(GameObject& object) const;
 
+    // What a search depends on changed: an object was created, began its destruction, gained a
+    // component, or became active or inactive in the hierarchy.
+    void Changed() { ++version_; }
+
+    struct FoundBase {
+        virtual ~FoundBase() = default;
+        std::uint64_t version = 0;
+    };
+    template <typename T> struct Found final : FoundBase { std::vector<T*> objects; };
+
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -111,6 +138,8 @@ private:
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<RoutineRunner*> runners_;
+    std::uint64_t version_ = 1;
+    std::map<std::type_index, std::unique_ptr<FoundBase>> found_;
 };
 
 }  // namespace engine

@@ -28,21 +28,15 @@ public:
     }
 
     // The instance if one is live or in the scene, without creating one. Callers ask every
-    // frame, so the one a search found is kept and used while it stays active, as a fresh search
-    // would only find an active one.
+    // frame, so the scene is searched again only once it has changed.
     static T* Existing() {
         if (T* cached = cachedInstance.Get()) return cached;
-        if (T* found = foundInstance.Get(); found && !found->GetGameObject().Destroying() &&
-                                            found->GetGameObject().ActiveInHierarchy())
-            return found;
-        T* found = Scene::Current().FindObjectOfType<T>();
-        foundInstance = found;
-        return found;
+        const std::vector<T*>& found = Scene::Current().template CachedObjectsOfType<T>();
+        return found.empty() ? nullptr : found.front();
     }
 
 private:
     static inline Ref<T> cachedInstance;
-    static inline Ref<T> foundInstance;  // Existing's last search
 };
 
 }  // namespace engine

@@ -139,7 +139,7 @@ bool Button::RecentlyPressed() const {
 
 GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
     GameObject* top = nullptr;
-    for (Canvas* canvas : Scene::Current().FindObjectsOfType<Canvas>()) {
+    for (Canvas* canvas : Scene::Current().CachedObjectsOfType<Canvas>()) {
         float s = canvas->Scale(screen);
         if (s <= 0) continue;
         Pick(canvas->GetGameObject(), position * (1.0f / s), screen, kMinTargetPixels / s, top);
