@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -51,5 +54,15 @@ private:
     bool updates_ = true;  // until the base Update runs
     RoutineRunner routines_;
 };
+
+// dynamic_cast<T*>(component), done as one comparison of types where T is final: no class
+// derives from it, so only an exact match casts. A scene search makes thousands of these.
+template <typename T> T* ComponentAs(Component* component) {
+    if constexpr (std::is_final_v<T>) {
+        return typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 }  // namespace engine

@@ -60,7 +60,7 @@ public:
             if (!object || object->destroying_) continue;
             if (!includeInactive && !object->ActiveInHierarchy()) continue;
             for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
-                if (auto* c = dynamic_cast<T*>(object->GetComponentAt(i))) result.push_back(c);
+                if (auto* c = ComponentAs<T>(object->GetComponentAt(i))) result.push_back(c);
             }
         }
         return result;
