@@ -109,19 +109,26 @@ public:
         };
         return screens;
     }
+
+    // Starts the game in the parameters' language and screen size and goes to their screen;
+    // returns the screen size.
+    engine::Vector2 ReachScreen() {
+        const auto& [index, language, size] = GetParam();
+        const Screen& screen = Screens()[static_cast<std::size_t>(index)];
+        device.language = language;
+        backend.SetScreenSize(size);
+        Start(screen.options);
+        screen.reach(*this);
+        session->RunFor(1.5);
+        return size;
+    }
 };
 
 // Every label on every screen lies inside its rectangle, in both languages and at a tall, a
 // small and a wide window and a tall phone: the layout shrinks what would not fit, never below its
 // floor; and no line grows too long to read on a wide window.
 TEST_P(EveryScreen, EveryLabelFitsItsRectangle) {
-    const auto& [index, language, size] = GetParam();
-    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
-    device.language = language;
-    backend.SetScreenSize(size);
-    Start(screen.options);
-    screen.reach(*this);
-    session->RunFor(1.5);
+    ReachScreen();
     const engine::Frame& frame = NextFrame();
     // A line of more than this many characters is hard to follow to its end.
     constexpr std::size_t kLongestLine = 80;
@@ -157,13 +164,7 @@ engine::Rect DrawnText(const engine::UiItem& item) {
 // No two texts on a screen run into each other: the lines of each keep a few pixels clear of
 // every other's.
 TEST_P(EveryScreen, TextsKeepClearOfEachOther) {
-    const auto& [index, language, size] = GetParam();
-    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
-    device.language = language;
-    backend.SetScreenSize(size);
-    Start(screen.options);
-    screen.reach(*this);
-    session->RunFor(1.5);
+    ReachScreen();
     const engine::Frame& frame = NextFrame();
     constexpr float kClear = 2;  // pixels each side
     // Texts a player sees: not faded out, nor under a nearly opaque shape drawn later.
@@ -209,13 +210,7 @@ double Luminance(const std::array<double, 3>& c) {
 // Every text a player sees stands out from what is drawn behind its middle by at least the
 // contrast large text needs (3:1).
 TEST_P(EveryScreen, TextsStandOutFromWhatIsBehindThem) {
-    const auto& [index, language, size] = GetParam();
-    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
-    device.language = language;
-    backend.SetScreenSize(size);
-    Start(screen.options);
-    screen.reach(*this);
-    session->RunFor(1.5);
+    ReachScreen();
     const engine::Frame& frame = NextFrame();
     auto over = [](std::array<double, 3> back, const std::array<float, 4>& c) {
         for (int k = 0; k < 3; ++k) back[k] = back[k] * (1 - c[3]) + c[k] * c[3];
@@ -241,13 +236,7 @@ TEST_P(EveryScreen, TextsStandOutFromWhatIsBehindThem) {
 // Every button a player can reach takes a fingertip's touch: pressing up to 23 pixels from its
 // centre each way still picks it, however small it is drawn at this size.
 TEST_P(EveryScreen, EveryReachableButtonTakesAFingertip) {
-    const auto& [index, language, size] = GetParam();
-    const Screen& screen = Screens()[static_cast<std::size_t>(index)];
-    device.language = language;
-    backend.SetScreenSize(size);
-    Start(screen.options);
-    screen.reach(*this);
-    session->RunFor(1.5);
+    const engine::Vector2 size = ReachScreen();
     float scale = Role("playArea")
                       ->GetTransform()
                       .Parent()
