@@ -35,6 +35,8 @@ TEST(TextLayout, BreaksBetweenWordsAndShrinksToFitDownToAFloor) {
         {"keeps the layout's own breaks", "a\nb", 10, 100, 30, "a\nb", 10, true},
         {"balances its lines rather than leave a word alone", "aaaa bbbb cccc dd", 10, 80, 30,
          "aaaa bbbb\ncccc dd", 10, true},
+        {"keeps a separator with the word before it", "aaaa - bb", 10, 30, 30, "aaaa -\nbb", 10,
+         true},
         {"a word too wide shrinks", "Notifications", 20, 100, 30, "Notifications", 15, true},
         {"a box one line high shrinks before it wraps", "one two", 20, 60, 20, "one two", 17, true},
         {"at the floor it wraps and never cuts a word", "Notifications again", 20, 50, 100,

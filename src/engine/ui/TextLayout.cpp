@@ -7,6 +7,14 @@
 namespace engine {
 namespace {
 
+// A separator standing between words (a dash, a middle dot) ends the line before it rather than
+// starting the next one.
+bool IsSeparator(std::string_view word) {
+    static constexpr std::string_view kSeparators[] = {
+        "-", "|", "/", "\xC2\xB7", "\xE2\x80\x93", "\xE2\x80\x94"};
+    return std::find(std::begin(kSeparators), std::end(kSeparators), word) != std::end(kSeparators);
+}
+
 // The text's lines at one size: each paragraph filled greedily with whole words.
 std::vector<std::string> BreakLines(TextMeasurer& measurer, std::string_view text, int pixelSize,
                                     bool bold, float maxWidth) {
@@ -19,6 +27,13 @@ std::vector<std::string> BreakLines(TextMeasurer& measurer, std::string_view tex
         std::size_t at = 0;
         while (at < paragraph.size()) {
             std::size_t space = std::min(paragraph.find(' ', at), paragraph.size());
+            // Separators that follow go with this word.
+            for (std::size_t next;
+                 (next = paragraph.find_first_not_of(' ', space)) != std::string_view::npos;) {
+                std::size_t after = std::min(paragraph.find(' ', next), paragraph.size());
+                if (!IsSeparator(paragraph.substr(next, after - next))) break;
+                space = after;
+            }
             std::string_view word = paragraph.substr(at, space - at);
             at = space + 1;
             if (word.empty()) continue;
