@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "GameFixture.h"
+#include "game/level/LevelGrids.h"
 
 namespace {
 
@@ -273,6 +274,76 @@ INSTANTIATE_TEST_SUITE_P(
                                          engine::Vector2{1280, 720},
                                          engine::Vector2{1170, 2532})),  // a tall phone
     ScreenCaseName);
+
+// The board's projected extent in pixels (y up): the wall cubes' corners through the camera.
+engine::Rect ProjectedBoard(const engine::Frame& frame, engine::Vector2 screen) {
+    float left = screen.x, right = 0, bottom = screen.y, top = 0;
+    const engine::Mat4& viewProjection = frame.camera.viewProjection;
+    for (const engine::FrameMesh& mesh : frame.meshes) {
+        if (mesh.mesh != engine::Mesh::Cube) continue;
+        for (int corner = 0; corner < 8; ++corner) {
+            std::array<float, 4> local{(corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                       (corner & 4) ? 0.5f : -0.5f, 1};
+            std::array<float, 4> world{0, 0, 0, 1}, clip{};
+            for (int row = 0; row < 3; ++row) {
+                for (int k = 0; k < 4; ++k)
+                    world[row] += mesh.world[static_cast<std::size_t>(row * 4 + k)] * local[k];
+            }
+            for (int row = 0; row < 4; ++row) {
+                for (int k = 0; k < 4; ++k) clip[row] += viewProjection.At(row, k) * world[k];
+            }
+            float x = (clip[0] / clip[3] + 1) * 0.5f * screen.x;
+            float y = (clip[1] / clip[3] + 1) * 0.5f * screen.y;
+            left = std::min(left, x), right = std::max(right, x);
+            bottom = std::min(bottom, y), top = std::max(top, y);
+        }
+    }
+    return {left, bottom, right - left, top - bottom};
+}
+
+// However tall or wide a built-in board and whatever the window's shape, the board stays below
+// the level label and the win badge at the top, and inside the window's sides.
+TEST_F(GameFrameTest, TheBoardClearsTheBadgeAtEveryShape) {
+    const auto& levels = game::LevelRows();
+    auto most = [&levels](auto&& measure) {
+        auto found =
+            std::max_element(levels.begin(), levels.end(),
+                             [&](const auto& a, const auto& b) { return measure(a) < measure(b); });
+        return static_cast<int>(found - levels.begin());
+    };
+    auto rows = [](const auto& level) { return static_cast<float>(level.size()); };
+    auto columns = [](const auto& level) { return static_cast<float>(level[0].size()); };
+    const int boards[] = {
+        0,
+        79,
+        most(rows),
+        most([&](const auto& level) { return rows(level) / columns(level); }),
+        most([&](const auto& level) { return columns(level) - rows(level) / 100; }),
+    };
+    for (int index : boards) {
+        for (engine::Vector2 screen : {engine::Vector2{540, 960}, engine::Vector2{360, 640},
+                                       engine::Vector2{1280, 720}, engine::Vector2{390, 844}}) {
+            SCOPED_TRACE("level index " + std::to_string(index) + " at " +
+                         std::to_string(static_cast<int>(screen.x)) + "x" +
+                         std::to_string(static_cast<int>(screen.y)));
+            prefs.SetInt("Level", index);
+            backend.SetScreenSize(screen);
+            Start();
+            engine::Rect board = ProjectedBoard(NextFrame(), screen);
+            auto* badge = Role("winText")->GetComponent<engine::RectTransform>();
+            float scale = Role("playArea")
+                              ->GetTransform()
+                              .Parent()
+                              ->GetGameObject()
+                              .GetComponent<engine::Canvas>()
+                              ->Scale(screen);
+            float badgeBottom = badge->CanvasRectOf(screen).y * scale;
+            EXPECT_LT(board.y + board.height, badgeBottom);
+            EXPECT_GE(board.x, 0);
+            EXPECT_LE(board.x + board.width, screen.x);
+        }
+    }
+}
 
 // The consent screen's Russian title, too long for one line at the default window, breaks
 // between its words.

@@ -1,14 +1,36 @@
 #include "game/level/CreateMap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/SceneMatrices.h"
 #include "game/level/Cell.h"
 #include "game/level/Painting.h"
 #include "game/play/PlayerMove.h"
 #include "game/play/WinController.h"
+#include "game/ui/UIController.h"
 
 namespace game {
+namespace {
+
+constexpr float kWallY = -0.38f;  // centre of a unit wall cube, its top a little above the floor
+
+// The board is framed by its width: 5w + 5 degrees high. A board much taller than wide would then
+// reach up under the level label and the win badge, so the view widens until the board's far top
+// edge sits below them.
+float FieldOfView(const engine::Transform& camera, engine::Vector3 farTopEdge, int w) {
+    auto byWidth = static_cast<float>(5 * w + 5);
+    const UIController* ui = UIController::Existing();
+    // Highest the far edge may come, from -1 (bottom of the view) to 1 (top), a little gap kept.
+    float highest = 1 - 2 * (ui ? ui->TopBand() : 0) - 0.01f;
+    engine::Vector3 seen = engine::ViewMatrix(camera).TransformPoint(farTopEdge);
+    if (seen.z <= 0 || highest <= 0) return byWidth;
+    float needed = 2 * std::atan(seen.y / (seen.z * highest)) * 180 / 3.14159265358979f;
+    return std::max(byWidth, needed);
+}
+
+}  // namespace
 
 void CreateMap::BuildBoard(const LevelGrid& grid) {
     engine::Scene& scene = GetGameObject().GetScene();
@@ -21,7 +43,7 @@ void CreateMap::BuildBoard(const LevelGrid& grid) {
             auto x = static_cast<float>(c);
             auto z = static_cast<float>(r);
             if (code == 1) {
-                scene.Instantiate(wallTemplate, {x, -0.38f, z}, {}, root);
+                scene.Instantiate(wallTemplate, {x, kWallY, z}, {}, root);
                 continue;
             }
             if (static_cast<int>(r) > lastFloorRow) lastFloorRow = static_cast<int>(r);
@@ -38,10 +60,13 @@ void CreateMap::BuildBoard(const LevelGrid& grid) {
     }
     auto w = static_cast<int>(grid.empty() ? 0 : grid[0].size());
     auto h = static_cast<int>(grid.size());
-    GetTransform().SetPosition(
-        {0.5f - 0.5f * static_cast<float>(w), 0, 0.5f - 0.5f * static_cast<float>(h)});
-    if (engine::Camera* camera = engine::Camera::Main())
-        camera->fieldOfView = static_cast<float>(5 * w + 5);
+    auto halfW = 0.5f * static_cast<float>(w), halfH = 0.5f * static_cast<float>(h);
+    GetTransform().SetPosition({0.5f - halfW, 0, 0.5f - halfH});
+    if (engine::Camera* camera = engine::Camera::Main()) {
+        engine::Vector3 farTopEdge = GetTransform().Position() +
+                                     engine::Vector3{halfW - 0.5f, kWallY + 0.5f, halfH * 2 - 0.5f};
+        camera->fieldOfView = FieldOfView(camera->GetTransform(), farTopEdge, w);
+    }
     if (Painting* painting = skinSource_.Get()) {
         if (const Skin* skin = painting->Current()) ColourCells(skin->cell0, skin->cell1);
     }

@@ -1,5 +1,7 @@
 #include "game/ui/UIController.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Services.h"
@@ -49,6 +51,18 @@ void UIController::ShowWinText() {
         if (auto* animator = text->GetComponent<engine::Animator>()) animator->SetTrigger("show");
     }
     SetPanelActive(playPanel.Get(), false);
+}
+
+float UIController::TopBand() const {
+    // From the badge's anchors, not its drawn rectangle, which its pop-in scales.
+    engine::GameObject* badge = winText.Get();
+    auto* rect = badge ? badge->GetComponent<engine::RectTransform>() : nullptr;
+    engine::Transform* parent = badge ? badge->GetTransform().Parent() : nullptr;
+    auto* canvas = parent ? parent->GetGameObject().GetComponent<engine::Canvas>() : nullptr;
+    if (!rect || !canvas || canvas->referenceResolution.y <= 0) return 0;
+    float height = canvas->referenceResolution.y;
+    float bottom = height * rect->anchorMin.y + rect->offsetMin.y;
+    return std::clamp(1 - bottom / height, 0.0f, 1.0f);
 }
 
 void UIController::HideWinText() { SetPanelActive(winText.Get(), false); }

@@ -37,6 +37,10 @@ public:
     void OnNextPressed();
     void OnSkipPressed();
 
+    // The share of the view's height the level label and the win badge take at the top, at the
+    // canvas's reference shape: a taller window gives them a smaller share, a wider one the same.
+    float TopBand() const;
+
     // The localized "Level" text followed by the one-based number of the current level.
     static std::string LevelLabelText();
 
