@@ -201,12 +201,20 @@ TEST_F(InputTest, KeysMapToEngineKeysWithoutRepeats) {
         std::vector<Key> keys;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RIGHT, {Key::Right}},    {SDL_SCANCODE_D, {Key::Right}},
-        {SDL_SCANCODE_LEFT, {Key::Left}},      {SDL_SCANCODE_A, {Key::Left}},
-        {SDL_SCANCODE_UP, {Key::Up}},          {SDL_SCANCODE_W, {Key::Up}},
-        {SDL_SCANCODE_DOWN, {Key::Down}},      {SDL_SCANCODE_S, {Key::Down, Key::Settings}},
-        {SDL_SCANCODE_RETURN, {Key::Confirm}}, {SDL_SCANCODE_SPACE, {Key::Confirm}},
-        {SDL_SCANCODE_ESCAPE, {Key::Back}},    {SDL_SCANCODE_TAB, {Key::NextFocus}},
+        {SDL_SCANCODE_RIGHT, {Key::Right}},
+        {SDL_SCANCODE_D, {Key::Right}},
+        {SDL_SCANCODE_LEFT, {Key::Left}},
+        {SDL_SCANCODE_A, {Key::Left}},
+        {SDL_SCANCODE_UP, {Key::Up}},
+        {SDL_SCANCODE_W, {Key::Up}},
+        {SDL_SCANCODE_DOWN, {Key::Down}},
+        {SDL_SCANCODE_S, {Key::Down, Key::Settings}},
+        {SDL_SCANCODE_RETURN, {Key::Confirm}},
+        {SDL_SCANCODE_SPACE, {Key::Confirm}},
+        {SDL_SCANCODE_ESCAPE, {Key::Back}},
+        {SDL_SCANCODE_TAB, {Key::NextFocus}},
+        {SDL_SCANCODE_APPLICATION, {Key::Settings}},
+        {SDL_SCANCODE_MENU, {Key::Settings}},
     };
     for (const Case& c : cases) {
         auto out = Feed({KeyDown(c.code), KeyDown(c.code, true)});

@@ -34,6 +34,8 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_DOWN, Key::Down},
     {SDL_SCANCODE_S, Key::Down},
     {SDL_SCANCODE_S, Key::Settings},
+    // A PC keyboard's menu key arrives as "Application"; the rarer dedicated Menu key as itself.
+    {SDL_SCANCODE_APPLICATION, Key::Settings},
     {SDL_SCANCODE_MENU, Key::Settings},
     {SDL_SCANCODE_RETURN, Key::Confirm},
     {SDL_SCANCODE_RETURN2, Key::Confirm},
