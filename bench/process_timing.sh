@@ -2,7 +2,7 @@
 # Whole-process figures of the headless game: start to exit, a play-through of all 80 levels,
 # and the long soak, each over several runs with a fresh data dir (min / median / max).
 # Usage: bench/process_timing.sh [build-dir] [soak-levels]
-#   RUNS=15       runs of the start, and of a trivial program timed the same way for scale
+#   RUNS=15       runs of the start, and of the empty floor program timed the same way for scale
 #   PLAY_RUNS=5   runs of the 80-level play-through
 #   CORES=2       everything pinned to two cores, as a two-core machine runs it
 #   TMPDIR=/dev/shm  data dirs in memory: leaves out the disk's sync latency (every save is synced)
@@ -13,20 +13,32 @@ soak=${2:-2000}
 runs=${RUNS:-15}
 play_runs=${PLAY_RUNS:-5}
 bin="$build/rollpaint"
+measure="$build/bench/floor/floor_proc_measure"
+empty="$build/bench/floor/floor_empty_process"
+for f in "$bin" "$measure" "$empty"; do
+    if [ ! -x "$f" ]; then
+        echo "missing $f; build it: cmake --build $build --target rollpaint floor_proc_measure" \
+            "floor_empty_process" >&2
+        exit 2
+    fi
+done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # min median max of integers, one line.
 spread() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {
     m = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%d / %d / %d", v[1], m, v[NR]}'; }
-# Wall microseconds of one run of the arguments, output thrown away.
-wall_us() {
-    local s e
-    s=$(date +%s%N)
-    "$@" > /dev/null
-    e=$(date +%s%N)
-    echo $(( (e - s) / 1000 ))
+# One run of the arguments under floor_proc_measure (spawned directly, so no shell or date
+# process is counted), output thrown away: prints FIELD's value (wall_us, user_us, sys_us, ...).
+measured() {
+    local field=$1 line kv
+    shift
+    line=$("$measure" /dev/null "$@")
+    for kv in $line; do
+        case $kv in "$field"=*) echo "${kv#*=}" ;; exit=*) [ "${kv#*=}" = 0 ] || { echo "failed: $*" >&2; exit 1; } ;; esac
+    done
 }
+wall_us() { measured wall_us "$@"; }
 
 echo "headless process figures: $bin; $(nproc) cores online, load $(cut -d' ' -f1-3 /proc/loadavg)"
 cores_note
@@ -37,11 +49,11 @@ game=() trivial=()
 for _ in $(seq "$runs"); do
     rm -rf "$tmp/d"
     game+=("$(wall_us "$bin" --headless --frames 1 --data-dir "$tmp/d")")
-    trivial+=("$(wall_us "$bin" --version)")
+    trivial+=("$(wall_us "$empty")")
 done
 echo "start to exit, --headless --frames 1, fresh data dir ($runs runs, us, min / median / max):"
 echo "  game:            $(spread "${game[@]}")   (target: median <= 10000)"
-echo "  rollpaint --version, for scale: $(spread "${trivial[@]}")"
+echo "  an empty C++ program (floor_empty_process), for scale: $(spread "${trivial[@]}")"
 
 rm -rf "$tmp/d"
 "$bin" --headless --frames 1 --data-dir "$tmp/d" > /dev/null
@@ -51,15 +63,19 @@ echo "  returning player (the same data dir each run): $(spread "${back[@]}")"
 echo
 
 play() {  # label, then the command's arguments: wall, user and sys ms of each run
-    local label=$1 w=() u=() s=() line
+    local label=$1 w=() u=() s=() line kv
     shift
     for _ in $(seq "$play_runs"); do
         rm -rf "$tmp/d"
-        line=$(/usr/bin/time -f "%e %U %S" "$bin" "$@" --data-dir "$tmp/d" 2>&1 > /dev/null | tail -n 1)
-        read -r ew eu es <<< "$line"
-        w+=("$(awk -v v="$ew" 'BEGIN {printf "%d", v * 1000}')")
-        u+=("$(awk -v v="$eu" 'BEGIN {printf "%d", v * 1000}')")
-        s+=("$(awk -v v="$es" 'BEGIN {printf "%d", v * 1000}')")
+        line=$("$measure" /dev/null "$bin" "$@" --data-dir "$tmp/d")
+        for kv in $line; do
+            case $kv in
+            wall_us=*) w+=($(( ${kv#*=} / 1000 ))) ;;
+            user_us=*) u+=($(( ${kv#*=} / 1000 ))) ;;
+            sys_us=*) s+=($(( ${kv#*=} / 1000 ))) ;;
+            exit=*) [ "${kv#*=}" = 0 ] || { echo "failed: $*" >&2; exit 1; } ;;
+            esac
+        done
     done
     echo "  $label ($play_runs runs, ms, min / median / max): wall $(spread "${w[@]}"), user" \
         "$(spread "${u[@]}"), sys $(spread "${s[@]}")"
