@@ -170,7 +170,11 @@ void main() {
             float w = max(fwidth(v) * 0.7, 1e-3);
             a = vFlat.z < 1.5 ? smoothstep(0.5 - w, 0.5 + w, v) : v;
         }
-        fragColor = vec4(vColor.rgb, vColor.a * a);
+        // Most of a glyph's quad and a shape's margin are clear: blending them would leave the
+        // target as it was, and a block of pixels all discarded skips the blend altogether.
+        a *= vColor.a;
+        if (a <= 0.0) discard;
+        fragColor = vec4(vColor.rgb, a);
         return;
     }
     vec3 color;
