@@ -29,16 +29,15 @@ trap 'rm -rf "$tmp"' EXIT
 spread() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {
     m = NR % 2 ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%d / %d / %d", v[1], m, v[NR]}'; }
 # One run of the arguments under floor_proc_measure (spawned directly, so no shell or date
-# process is counted), output thrown away: prints FIELD's value (wall_us, user_us, sys_us, ...).
-measured() {
-    local field=$1 line kv
-    shift
-    line=$("$measure" /dev/null "$@")
-    for kv in $line; do
-        case $kv in "$field"=*) echo "${kv#*=}" ;; exit=*) [ "${kv#*=}" = 0 ] || { echo "failed: $*" >&2; exit 1; } ;; esac
-    done
+# process is counted), output thrown away: its figures go into m[] (wall_us, user_us, sys_us, ...).
+# Not called in a subshell, so a failed run stops the bench.
+declare -A m
+measure_run() {
+    local kv
+    m=()
+    for kv in $("$measure" /dev/null "$@"); do m[${kv%%=*}]=${kv#*=}; done
+    [ "${m[exit]:-}" = 0 ] || { echo "failed (exit ${m[exit]:-?}): $*" >&2; exit 1; }
 }
-wall_us() { measured wall_us "$@"; }
 
 echo "headless process figures: $bin; $(nproc) cores online, load $(cut -d' ' -f1-3 /proc/loadavg)"
 cores_note
@@ -48,8 +47,10 @@ echo
 game=() trivial=()
 for _ in $(seq "$runs"); do
     rm -rf "$tmp/d"
-    game+=("$(wall_us "$bin" --headless --frames 1 --data-dir "$tmp/d")")
-    trivial+=("$(wall_us "$empty")")
+    measure_run "$bin" --headless --frames 1 --data-dir "$tmp/d"
+    game+=("${m[wall_us]}")
+    measure_run "$empty"
+    trivial+=("${m[wall_us]}")
 done
 echo "start to exit, --headless --frames 1, fresh data dir ($runs runs, us, min / median / max):"
 echo "  game:            $(spread "${game[@]}")   (target: median <= 10000)"
@@ -58,24 +59,20 @@ echo "  an empty C++ program (floor_empty_process), for scale: $(spread "${trivi
 rm -rf "$tmp/d"
 "$bin" --headless --frames 1 --data-dir "$tmp/d" > /dev/null
 back=()
-for _ in $(seq "$runs"); do back+=("$(wall_us "$bin" --headless --frames 1 --data-dir "$tmp/d")"); done
+for _ in $(seq "$runs"); do
+    measure_run "$bin" --headless --frames 1 --data-dir "$tmp/d"
+    back+=("${m[wall_us]}")
+done
 echo "  returning player (the same data dir each run): $(spread "${back[@]}")"
 echo
 
 play() {  # label, then the command's arguments: wall, user and sys ms of each run
-    local label=$1 w=() u=() s=() line kv
+    local label=$1 w=() u=() s=()
     shift
     for _ in $(seq "$play_runs"); do
         rm -rf "$tmp/d"
-        line=$("$measure" /dev/null "$bin" "$@" --data-dir "$tmp/d")
-        for kv in $line; do
-            case $kv in
-            wall_us=*) w+=($(( ${kv#*=} / 1000 ))) ;;
-            user_us=*) u+=($(( ${kv#*=} / 1000 ))) ;;
-            sys_us=*) s+=($(( ${kv#*=} / 1000 ))) ;;
-            exit=*) [ "${kv#*=}" = 0 ] || { echo "failed: $*" >&2; exit 1; } ;;
-            esac
-        done
+        measure_run "$bin" "$@" --data-dir "$tmp/d"
+        w+=($(( m[wall_us] / 1000 ))) u+=($(( m[user_us] / 1000 ))) s+=($(( m[sys_us] / 1000 )))
     done
     echo "  $label ($play_runs runs, ms, min / median / max): wall $(spread "${w[@]}"), user" \
         "$(spread "${u[@]}"), sys $(spread "${s[@]}")"
