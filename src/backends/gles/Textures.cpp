@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 namespace backends {
@@ -53,7 +55,8 @@ float Polyline(V2 p, std::initializer_list<V2> points, float r) {
     return d;
 }
 
-float Polygon(V2 p, const std::vector<V2>& v) {
+// Corners are viewed, never copied: this runs for every texel of an icon.
+float Polygon(V2 p, std::span<const V2> v) {
     float d = Dot(p - v[0], p - v[0]);
     float s = 1;
     for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
@@ -65,6 +68,10 @@ float Polygon(V2 p, const std::vector<V2>& v) {
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
+}
+
+float Polygon(V2 p, std::initializer_list<V2> corners) {
+    return Polygon(p, std::span(corners.begin(), corners.size()));
 }
 
 float Star5(V2 p, float r, float innerRatio) {
