@@ -642,8 +642,7 @@ bool GlRenderer::PlaceTexts(std::span<const UiQuad> ui) {
     return true;
 }
 
-void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
-    if (ui.empty()) return;
+void GlRenderer::FillAtlas(std::span<const UiQuad> ui) {
     if (!PlaceTexts(ui)) {
         // Full: start the shelves again with only this frame's texts, in a larger atlas if
         // even they do not fit.
@@ -651,13 +650,20 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
         ++atlasGeneration_;
         while (!PlaceTexts(ui) && atlasSize_ < kMaxAtlasSize) AllocateAtlas(atlasSize_ * 2);
     }
+    if (std::any_of(ui.begin(), ui.end(),
+                    [](const UiQuad& q) { return q.kind == UiQuadKind::Icon; })) {
+        EnsureIcons();
+    }
+}
+
+void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
+    if (ui.empty()) return;
     scratch_.clear();
     scratch_.reserve(ui.size());
     const float atlas = static_cast<float>(atlasSize_);
     for (const UiQuad& q : ui) {
         std::array<float, 4> uv{0, 0, 0, 0};
         if (q.kind == UiQuadKind::Icon) {
-            EnsureIcons();
             float x = static_cast<float>((q.iconSlot % kIconColumns) * kIconCell);
             float y = static_cast<float>((q.iconSlot / kIconColumns) * kIconCell);
             uv = {x / atlas, y / atlas, (x + kIconCell) / atlas, (y + kIconCell) / atlas};
@@ -703,6 +709,10 @@ void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
     // What a full-screen panel hides is not drawn at all (the quads start at it), and the panel
     // itself is the clear.
     bool cover = frame.coveringItem && !ui.empty();
+    std::span<const UiQuad> overlay = std::span(ui).subspan(cover ? 1 : 0);
+    // Before anything of the frame is drawn: an upload into a texture that queued draws sample
+    // makes the driver finish those draws first.
+    FillAtlas(overlay);
     if (cover) {
         const std::array<float, 4>& c = ui.front().color;
         glClearColor(c[0], c[1], c[2], 1);
@@ -739,7 +749,7 @@ void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
         glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, discard);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     }
-    DrawUi(std::span(ui).subspan(cover ? 1 : 0));
+    DrawUi(overlay);
     glBindVertexArray(0);
 }
 

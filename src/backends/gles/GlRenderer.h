@@ -116,6 +116,8 @@ private:
     void GroupMeshes(const engine::Frame& frame);
     void DrawMeshes(const engine::Frame& frame);
     void DrawSprites(const engine::Frame& frame);
+    // Puts the frame's texts and, when it shows any, the icons into the atlas.
+    void FillAtlas(std::span<const UiQuad> ui);
     void DrawUi(std::span<const UiQuad> ui);
     void Upload(MeshBuffers& mesh, const void* data, std::size_t count);
     void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
