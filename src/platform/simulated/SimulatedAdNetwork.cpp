@@ -124,6 +124,29 @@ struct SimulatedAdNetwork::Core {
         });
     }
 
+    // A load raises nothing when it is made: its answer is a timer, due after the latency.
+    void ScheduleLoad(const Command& cmd) {
+        if (ads.find(cmd.ad) == ads.end()) return;
+        Outcome outcome = Outcome::NoFill;
+        if (settings.mode == Mode::Offline) outcome = Outcome::NoConnection;
+        if (settings.mode == Mode::Online && Draw() < settings.fillRate) outcome = Outcome::Filled;
+        timers.emplace(std::pair{cmd.time + settings.latencySeconds, nextSeq++},
+                       Timer{Timer::Kind::LoadResult, cmd.ad, 0, outcome});
+    }
+
+    // Takes the loads at the head of the queue on the caller's thread, in the order the worker
+    // would, so that a frame whose only requests are loads needs no hand-off. A request that
+    // raises an event, and everything queued after it, stays for the worker. until is the clock
+    // a request made before the first Advance takes.
+    void ScheduleQueuedLoads(double until) {
+        while (!commands.empty() && commands.front().kind == Command::Kind::Load) {
+            Command cmd = commands.front();
+            commands.pop_front();
+            if (std::isnan(cmd.time)) cmd.time = hasClock ? clock : until;
+            ScheduleLoad(cmd);
+        }
+    }
+
     void Apply(std::unique_lock<std::mutex>& lock, const Command& cmd) {
         if (cmd.kind == Command::Kind::Close) {
             if (!screen || !Closable(*screen, cmd.time)) return;
@@ -132,18 +155,13 @@ struct SimulatedAdNetwork::Core {
             RaiseEvent(lock, id, &Ad::onClosed);
             return;
         }
+        if (cmd.kind == Command::Kind::Load) {
+            ScheduleLoad(cmd);
+            return;
+        }
         auto it = ads.find(cmd.ad);
         if (it == ads.end()) return;
         Entry& entry = it->second;
-        if (cmd.kind == Command::Kind::Load) {
-            Outcome outcome = Outcome::NoFill;
-            if (settings.mode == Mode::Offline) outcome = Outcome::NoConnection;
-            if (settings.mode == Mode::Online && Draw() < settings.fillRate)
-                outcome = Outcome::Filled;
-            timers.emplace(std::pair{cmd.time + settings.latencySeconds, nextSeq++},
-                           Timer{Timer::Kind::LoadResult, cmd.ad, 0, outcome});
-            return;
-        }
         if (entry.format == AdFormat::Banner || !entry.loaded || screen) return;
         entry.loaded = false;
         bool rewardedVideo = entry.format == AdFormat::Rewarded;
@@ -313,6 +331,7 @@ void SimulatedAdNetwork::Advance(double realTimeSeconds) {
     double floor = c.hasClock ? std::max(c.clock, c.target) : realTimeSeconds;
     c.target = std::max(floor, realTimeSeconds);
     // Most frames raise nothing; the worker is woken only for a step that has events to raise.
+    c.ScheduleQueuedLoads(c.target);
     if (!c.Due(c.target)) {
         c.Idle(c.target);
         return;

@@ -18,7 +18,8 @@ namespace engine {
 // would, but its clock is the engine's: nothing happens until Advance is called with the frame
 // time, and Advance returns only once every event due by then has been raised. A scripted run
 // therefore sees the same events on the same frames every time. An Advance with nothing due
-// moves the clock without waking the worker, so idle frames cost no thread hand-off.
+// moves the clock without waking the worker, so idle frames cost no thread hand-off; a load
+// request raises nothing until its answer, so it is taken in then too.
 //
 // Requests (Load, Show, CloseShowing) take the time of the last Advance; their events are due
 // that long after it. Any thread may call any member, including the handlers on the worker
