@@ -370,6 +370,35 @@ TEST_F(SqlitePrefsTest, WritesThatMeetAnotherProgramsLockWaitInMemoryUntilItGoes
     EXPECT_EQ(store->GetInt("Level"), 3);
 }
 
+TEST_F(SqlitePrefsTest, AKeyOnceReadOrWrittenIsReadFromMemoryAfter) {
+    auto store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("Sound", 0);
+    store.reset();
+    store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Sound"), 0);
+    EXPECT_FALSE(store->Has("Music"));
+    store->SetInt("Level", 4);
+
+    // Another running copy changes every key; only the one this store never looked at is read
+    // from the file again.
+    RawExec(SaveFile(), "INSERT INTO prefs VALUES('Music', 1, 1), ('Push', 1, 0); "
+                        "UPDATE prefs SET value = 1 WHERE key IN ('Sound', 'Level');");
+    EXPECT_EQ(store->GetInt("Sound"), 0);
+    EXPECT_EQ(store->GetFloat("Sound"), std::nullopt) << "a value kept keeps its type";
+    EXPECT_FALSE(store->Has("Music"));
+    EXPECT_EQ(store->GetInt("Level"), 4);
+    EXPECT_EQ(store->GetInt("Push"), 0);
+
+    // What the other copy wrote is what the next start reads.
+    store.reset();
+    store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    for (const char* key : {"Sound", "Level", "Music"}) EXPECT_EQ(store->GetInt(key), 1) << key;
+    EXPECT_TRUE(Log::Errors().empty()) << Log::Errors().front();
+}
+
 TEST_F(SqlitePrefsTest, TwoRunningCopiesWriteAndReadTheSameFile) {
     constexpr int kWrites = 150;
     // Both copies start on a missing file and write at once, in separate processes as two

@@ -367,6 +367,7 @@ void SqlitePrefs::Adopt(SqliteHandles& handles, bool writable) {
     std::swap(handles_->upsert, handles.upsert);
     writable_ = writable;
     fileId_ = IdOf(file_);
+    known_.clear();
     // From here on the store runs on the frame loop: a lock is met, never waited for.
     sqlite3_busy_timeout(handles_->db, 0);
     if (writable) Flush();
@@ -375,6 +376,7 @@ void SqlitePrefs::Adopt(SqliteHandles& handles, bool writable) {
 void SqlitePrefs::Recover(SqliteHandles& handles, std::optional<FileId> judged,
                           const std::string& reason) {
     damageHandled_ = true;
+    known_.clear();
     StoredValues values = SalvageValues(handles.db, keys_);
     handles.Close(false);
     if (&handles != handles_.get()) handles_->Close(false);
@@ -408,6 +410,7 @@ bool SqlitePrefs::Flush() {
     std::string reason;
     const int rc = WriteValues(handles_->db, handles_->upsert, pending_, &reason);
     if (rc == SQLITE_OK) {
+        for (auto& [key, value] : pending_) known_.insert_or_assign(key, std::move(value));
         pending_.clear();
         if (notSavingReported_) {
             notSavingReported_ = false;
@@ -447,6 +450,10 @@ std::optional<StoredValue> SqlitePrefs::Read(std::string_view key, bool* found) 
         *found = true;
         return it->second;
     }
+    if (auto it = known_.find(key); it != known_.end()) {
+        *found = it->second.has_value();
+        return it->second;
+    }
     *found = false;
     sqlite3_stmt* select = handles_->select;
     if (select == nullptr) return std::nullopt;
@@ -467,7 +474,10 @@ std::optional<StoredValue> SqlitePrefs::Read(std::string_view key, bool* found) 
         Recover(*handles_, fileId_, reason);
         return Read(key, found);
     }
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        known_.emplace(key, value);
+        return value;
+    }
     Log::Error("Could not read \"" + std::string(key) + "\" in " + file_.string() + ": " + reason);
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,8 +24,11 @@ struct SqliteHandles;
 // on a lock. Damage found at any time is handled once: the readable values are salvaged, the file
 // is moved aside (save.db.corrupt-<date>-<time>, with its -wal and -shm files), and a fresh store
 // holding them takes its place; one error line says what was kept and where the old file went.
-// Several running copies of the game may share the file. One instance is used from one thread at
-// a time.
+// Several running copies of the game may share the file. A key's value, once read or written,
+// is kept in memory and read from there after: each read of the file takes and drops its locks,
+// and the game reads some keys on every sound. A value another running copy writes later is
+// therefore seen by this one on its next start; what either writes still reaches the file. One
+// instance is used from one thread at a time.
 class SqlitePrefs final : public Prefs {
 public:
     // Opens directory/save.db, creating the directory and the file as needed; it may wait a moment
@@ -84,6 +88,9 @@ private:
     // The file the connection was judged on: another copy may have replaced it since.
     std::optional<FileId> fileId_;
     StoredValues pending_;
+    // What the file held under each key read or written since the connection was made; nullopt
+    // for a key it did not hold.
+    std::map<std::string, std::optional<StoredValue>, std::less<>> known_;
     // Every key read or written, for salvage: a damaged table scan may miss what the index finds.
     std::set<std::string, std::less<>> keys_;
     bool damageHandled_ = false;
