@@ -277,6 +277,45 @@ TEST_F(SceneTest, DeactivationDisablesTheSubtreeAndStopsItsRoutines) {
     EXPECT_THAT(TakeSeen(), ElementsAre("Parent:Update", "Child:Update"));
 }
 
+TEST_F(SceneTest, UpdatesKeepCreationOrderThroughChangesMadeDuringTheFrame) {
+    GameObject* a = scene.CreateObject("A");
+    auto* first = a->AddComponent<Recorder>();
+    GameObject* b = scene.CreateObject("B");
+    b->AddComponent<Recorder>();
+    GameObject* c = scene.CreateObject("C");
+    c->AddComponent<Recorder>();
+    GameObject* d = scene.CreateObject("D");
+    auto* last = d->AddComponent<Recorder>();
+    GameObject* idle = scene.CreateObject("Idle");
+    idle->AddComponent<Host>();
+    Step();
+    d->SetActive(false);
+    TakeSeen();
+
+    // Earlier objects changed from a later one's Update take effect from the next frame; later
+    // ones at once.
+    first->onUpdate = [&](Recorder&) {
+        b->SetActive(false);
+        scene.DestroyImmediate(c);
+        d->SetActive(true);
+        first->onUpdate = nullptr;
+    };
+    last->onUpdate = [&](Recorder&) {
+        b->SetActive(true);
+        first->enabled = false;
+        idle->AddComponent<Recorder>();
+        last->onUpdate = nullptr;
+    };
+    Step();
+    EXPECT_THAT(Only(TakeSeen(), "Update"), ElementsAre("A:Update", "D:Update"));
+    Step();
+    EXPECT_THAT(Only(TakeSeen(), "Update"), ElementsAre("B:Update", "D:Update", "Idle:Update"));
+    first->enabled = true;
+    Step();
+    EXPECT_THAT(Only(TakeSeen(), "Update"),
+                ElementsAre("A:Update", "B:Update", "D:Update", "Idle:Update"));
+}
+
 // Whether the object and all its ancestors are active, walked afresh.
 bool ActiveUpTheHierarchy(const GameObject& o) {
     for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent())

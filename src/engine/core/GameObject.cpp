@@ -25,6 +25,11 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;  // the subtree below already agrees
     activeInHierarchy_ = now;
     scene_->Changed();
+    if (now) {
+        for (std::size_t i = 0; i < components_.size(); ++i) scene_->StartUpdating(*this, i);
+    } else {
+        scene_->StopUpdating(*this);
+    }
     for (std::size_t i = 0; i < transform_.ChildCount(); ++i)
         transform_.GetChild(i)->GetGameObject().RefreshActiveInHierarchy();
 }
@@ -40,8 +45,8 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
     Component* raw = component.get();
-    if (raw->updates_) ++mayUpdate_;
     components_.push_back(std::move(component));
+    if (activeInHierarchy_ && !destroying_) scene_->StartUpdating(*this, components_.size() - 1);
     scene_->ComponentAdded(raw);
 }
 

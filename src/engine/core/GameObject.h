@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,9 +76,7 @@ private:
     bool keepAcrossLoads_ = false;
     bool destroying_ = false;
     std::size_t sceneIndex_ = 0;  // position in the scene's object list
-    // Components not yet known to have no Update of their own: the frame's update walk passes
-    // over objects with none.
-    std::size_t mayUpdate_ = 0;
+    std::uint64_t serial_ = 0;    // creation order in the scene, which the update walk follows
 };
 
 }  // namespace engine

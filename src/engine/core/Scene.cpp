@@ -40,6 +40,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     raw->sceneIndex_ = objects_.size();
+    raw->serial_ = nextSerial_++;
     objects_.push_back(std::move(object));
     if (parent) raw->GetTransform().SetParent(parent);
     return raw;
@@ -160,6 +161,7 @@ void Scene::DestroyImmediate(GameObject* object) {
     std::vector<Ref<GameObject>> subtree;
     ForEachInSubtree(*object, [&](GameObject& o) {
         o.destroying_ = true;
+        StopUpdating(o);
         subtree.emplace_back(&o);
     });
     for (auto& ref : subtree) {
@@ -251,26 +253,61 @@ void Scene::RunStarts() {
     }
 }
 
+std::vector<Scene::Updater>::iterator Scene::UpdaterPlace(std::uint64_t object, std::size_t index) {
+    // Objects are mostly built after everything already listed.
+    if (updaters_.empty() || updaters_.back().object < object) return updaters_.end();
+    return std::lower_bound(updaters_.begin(), updaters_.end(), std::pair{object, index},
+                            [](const Updater& u, std::pair<std::uint64_t, std::size_t> key) {
+                                return std::pair{u.object, u.index} < key;
+                            });
+}
+
+void Scene::StartUpdating(GameObject& object, std::size_t index) {
+    Component* c = object.components_[index].get();
+    if (!c->updates_) return;
+    auto at = UpdaterPlace(object.serial_, index);
+    if (at != updaters_.end() && at->object == object.serial_ && at->index == index) {
+        at->component = c;  // an empty place it left during this walk
+        return;
+    }
+    updaters_.insert(at, Updater{object.serial_, index, c});
+    ++updaterShifts_;
+}
+
+void Scene::StopUpdating(GameObject& object) {
+    auto from = UpdaterPlace(object.serial_, 0);
+    auto to = from;
+    while (to != updaters_.end() && to->object == object.serial_) ++to;
+    if (from == to) return;
+    if (updating_) {
+        for (auto it = from; it != to; ++it) it->component = nullptr;
+        updaterGaps_ = true;
+    } else {
+        updaters_.erase(from, to);
+    }
+}
+
 void Scene::RunUpdates() {
     updating_ = true;
-    std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        GameObject* o = objects_[i].get();
-        if (!o || o->mayUpdate_ == 0 || o->destroying_ || !o->ActiveInHierarchy()) continue;
-        std::size_t components = o->ComponentCount();
-        // Nothing compacts the list during the walk, so a slot still holding o means o lives.
-        for (std::size_t k = 0; objects_[i].get() == o && k < components && k < o->ComponentCount();
-             ++k) {
-            Component* c = o->GetComponentAt(k);
-            if (c->started_ && c->updates_ && c->enabled && !o->destroying_ &&
-                o->ActiveInHierarchy()) {
-                c->Update();
-                // Only the base Update clears the flag, and it destroys nothing.
-                if (objects_[i].get() == o && !c->updates_) --o->mayUpdate_;
-            }
+    for (std::size_t i = 0; i < updaters_.size(); ++i) {
+        const Updater u = updaters_[i];
+        Component* c = u.component;
+        if (!c || !c->started_ || !c->enabled) continue;
+        const std::uint64_t shifts = updaterShifts_;
+        c->Update();
+        // Places before this one may have been taken meanwhile; it is still in the list.
+        if (updaterShifts_ != shifts) i = UpdaterPlace(u.object, u.index) - updaters_.begin();
+        // An emptied place means c is gone or off; only the base Update clears the flag.
+        if (updaters_[i].component == c && !c->updates_) {
+            updaters_[i].component = nullptr;
+            updaterGaps_ = true;
         }
     }
     updating_ = false;
+    if (updaterGaps_) {
+        std::erase_if(updaters_, [](const Updater& u) { return u.component == nullptr; });
+        updaterGaps_ = false;
+    }
 }
 
 void Scene::RunRoutines() {

@@ -112,6 +112,10 @@ private:
     void Deactivate(Component& component);
     void Compact();
     bool SubtreeBusy(GameObject& object) const;
+    // Keeps the update list in step: the object's component at index joins it (unless it is
+    // known to have no Update), or all of the object's components leave it.
+    void StartUpdating(GameObject& object, std::size_t index);
+    void StopUpdating(GameObject& object);
 
     // What a search depends on changed: an object was created, began its destruction, gained a
     // component, or became active or inactive in the hierarchy.
@@ -123,6 +127,17 @@ private:
     };
     template <typename T> struct Found final : FoundBase { std::vector<T*> objects; };
 
+    // A component that may have an Update of its own, on an object active in the hierarchy and
+    // not being destroyed; ordered as a walk of the objects in creation order, then of their
+    // components, would meet it. A component that leaves while the list is walked leaves its
+    // place empty (nullptr) until the walk ends.
+    struct Updater {
+        std::uint64_t object;
+        std::size_t index;
+        Component* component;
+    };
+    std::vector<Updater>::iterator UpdaterPlace(std::uint64_t object, std::size_t index);
+
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -131,7 +146,12 @@ private:
     Clock clock_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool needsCompact_ = false;
-    bool updating_ = false;  // RunUpdates walks objects_ by index
+    bool updating_ = false;  // RunUpdates walks updaters_ by index
+    std::uint64_t nextSerial_ = 0;
+    std::vector<Updater> updaters_;
+    bool updaterGaps_ = false;
+    // Counts insertions into updaters_, which move the places after them.
+    std::uint64_t updaterShifts_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> batchAdded_;
     int batchDepth_ = 0;
