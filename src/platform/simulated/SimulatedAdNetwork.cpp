@@ -316,7 +316,10 @@ void SimulatedAdNetwork::Work() {
         std::uint64_t serving = c.requested;
         c.RunUntil(lock, c.target);
         c.completed = serving;
+        // Woken with the lock free, Advance takes it without waiting for this thread to sleep.
+        lock.unlock();
         c.done.notify_all();
+        lock.lock();
     }
 }
 
@@ -343,7 +346,9 @@ void SimulatedAdNetwork::Advance(double realTimeSeconds) {
         return;
     }
     std::uint64_t ticket = ++c.requested;
+    lock.unlock();
     c.wake.notify_one();
+    lock.lock();
     c.done.wait(lock, [&c, ticket] { return c.stopping || c.completed >= ticket; });
 }
 
