@@ -25,6 +25,8 @@ uniform int uMode;
 #else
 #define IS_SHAPE(kind) ((kind) < 0.5)
 #endif
+// How far down a base block fades into the background colour, in world units.
+const float kBaseFade = 5.0;
 )";
 
 constexpr const char* kVertexShader = R"(
@@ -67,15 +69,18 @@ void main() {
     vSideBias = vec4(9.0);
     vCornerBias = vec4(9.0);
     if (uMode < 4) {
-        vec4 p = vec4(aPos, 1.0);
-        vec3 world = vec3(dot(i0, p), dot(i1, p), dot(i2, p));
         mat3 m = transpose(mat3(i0.xyz, i1.xyz, i2.xyz));
         // Inverse transpose of rotation * scale, without inverting a matrix per vertex.
         vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-8));
+        vec4 p = vec4(aPos, 1.0);
+        // A base block ends where it has faded into the background: below that it would only
+        // cover pixels with the colour they already have, at the cost of shading them.
+        if (uMode == 3) p.y = max(p.y, 0.5 - kBaseFade / sqrt(s2.y));
+        vec3 world = vec3(dot(i0, p), dot(i1, p), dot(i2, p));
         vNormal = m * (aNormal / s2);
         vWorld = world;
         vColor2 = i4.rgb;
-        vBelowTop = (0.5 - aPos.y) * sqrt(s2.y);
+        vBelowTop = (0.5 - p.y) * sqrt(s2.y);
         vFlat = i5;
         // Every face is flat, so what depends only on its normal is lit here, per vertex,
         // rather than for every pixel.
@@ -212,7 +217,7 @@ void main() {
         color = albedo * (0.5 + 0.58 * ndl) + vec3(0.5 * shine + 0.1 * rim * rim * rim);
     } else {
         // Base blocks fade into the background colour as they go down.
-        float t = smoothstep(0.0, 5.0, vBelowTop);
+        float t = smoothstep(0.0, kBaseFade, vBelowTop);
         color = mix(vColor.rgb, vColor2, t);
     }
     fragColor = vec4(color, 1.0);
