@@ -114,6 +114,32 @@ TEST_F(PhysicsTest, RaycastHitsABoxRotatedAboutXWhereItReallyIs) {
     EXPECT_EQ(Hit({1.1f, 5, 0}, {0, -1, 0}), "");
 }
 
+TEST_F(PhysicsTest, RaysGrazingCornersAndEndingAtAFaceHitAsTheBoxReallyIs) {
+    // A long bar turned about y: its far corners reach out to about x = +-3.57 at z = -+3.50.
+    Box("Bar", {0, 0, 0}, {10, 1, 0.1f}, 0, Quaternion::Euler(0, 45, 0));
+    Box("Wall", {20, 0, 0}, {1, 4, 4});
+    struct Case {
+        Vector3 origin, direction;
+        float reach;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{3.5f, 5, -3.5f}, {0, -1, 0}, 100, "Bar"},  // at a far corner of the bar
+        {{3.6f, 5, -3.6f}, {0, -1, 0}, 100, ""},     // just past it
+        {{3.5f, 5, -3.5f}, {0, -1, 0}, 4.49f, ""},   // the top face is 4.5 below the start
+        {{3.5f, 5, -3.5f}, {0, -1, 0}, 4.5f, "Bar"},
+        {{0, 0, 0.9f}, {1, 0, 0}, 100, "Wall"},       // over the bar's middle, off its corner
+        {{-30, 1.9f, 1.9f}, {1, 0, 0}, 100, "Wall"},  // along the wall's edge, far away
+        {{-30, 2.1f, 0}, {1, 0, 0}, 100, ""},
+        {{19.6f, 0, -10}, {0, 0, 1}, 100, "Wall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << "," << c.origin.z
+                                        << " reach " << c.reach);
+        EXPECT_EQ(Hit(c.origin, c.direction, c.reach), c.expected);
+    }
+}
+
 TEST_F(PhysicsTest, RaycastIgnoresBoxesAroundTheOriginAndBehindIt) {
     Box("Around", {0, 0, 0}, {2, 2, 2});
     Box("Behind", {0, 0, -5});

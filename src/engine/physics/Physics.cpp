@@ -14,13 +14,27 @@ std::vector<BoxCollider*>& ActiveColliders() {
     return colliders;
 }
 
+// Whether the ray within maxDistance passes through the sphere around the box's corners. Most
+// boxes of a board are nowhere near a given ray, and this spares them the rotation the slab test
+// needs. It errs towards yes, so it never drops a box the slab test would hit.
+bool NearRay(Vector3 centre, Vector3 half, Vector3 origin, Vector3 unitDirection,
+             float maxDistance) {
+    const float radius = half.Magnitude() * 1.001f + 1e-4f;
+    const Vector3 toCentre = centre - origin;
+    const float along = Vector3::Dot(toCentre, unitDirection);
+    if (along < -radius || along - radius > maxDistance) return false;
+    return toCentre.SqrMagnitude() - along * along <= radius * radius;
+}
+
 // Slab test in the box's own frame; returns the entry distance along the unit ray, if any.
-std::optional<float> IntersectBox(const BoxCollider& box, Vector3 origin, Vector3 unitDirection) {
+std::optional<float> IntersectBox(const BoxCollider& box, Vector3 origin, Vector3 unitDirection,
+                                  float maxDistance) {
     const Transform& t = box.GetTransform();
-    Quaternion inverse = t.Rotation().Inverse();
     Vector3 scale = t.LossyScale();
     Vector3 half = box.size.Scaled(scale) * 0.5f;
     Vector3 c = t.TransformPoint(box.center);
+    if (!NearRay(c, half, origin, unitDirection, maxDistance)) return std::nullopt;
+    Quaternion inverse = t.Rotation().Inverse();
     Vector3 o = inverse * (origin - c);
     Vector3 d = inverse * unitDirection;
     float tMin = -std::numeric_limits<float>::infinity();
@@ -66,7 +80,7 @@ std::optional<RaycastHit> Physics::Raycast(Vector3 origin, Vector3 direction, fl
         if (!box->IsActiveAndEnabled()) continue;
         GameObject& object = box->GetGameObject();
         if (!(LayerBit(object.layer) & mask)) continue;
-        std::optional<float> distance = IntersectBox(*box, origin, unit);
+        std::optional<float> distance = IntersectBox(*box, origin, unit, maxDistance);
         if (!distance || *distance > maxDistance) continue;
         if (best && best->distance <= *distance) continue;
         best = RaycastHit{origin + unit * *distance, *distance, Ref<BoxCollider>(box),
