@@ -10,6 +10,7 @@
 #include "backends/gles/Shaders.h"
 #include "backends/gles/ShelfPacker.h"
 #include "backends/gles/SkinLayers.h"
+#include "backends/gles/TextImage.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -159,6 +160,30 @@ TEST_F(ProgramCacheTest, RefusesFilesThatAreNoCachedProgram) {
     std::vector<char> headerOnly(good.begin(), good.end() - 1);
     for (const std::vector<char>& bad : {wrongMagic, headerOnly, std::vector<char>{}})
         EXPECT_FALSE(ProgramCache::Decode(bad));
+}
+
+// The box drawn of a text: its inked pixels and a pixel around them, never past the image.
+TEST(InkBox, HoldsTheCoveredPixelsAndAPixelAroundThemInsideTheImage) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> inked;
+        std::array<int, 4> box;
+    };
+    const Case cases[] = {
+        {"nothing inked", {}, {0, 0, 0, 0}},
+        {"one pixel inside", {{4, 2}}, {3, 1, 3, 3}},
+        {"two pixels apart", {{2, 1}, {6, 4}}, {1, 0, 7, 6}},
+        {"the far corners", {{0, 0}, {9, 5}}, {0, 0, 10, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backends::TextImage text;
+        text.width = 10;
+        text.height = 6;
+        text.coverage.assign(60, 0);
+        for (auto [x, y] : c.inked) text.coverage[static_cast<std::size_t>(y * 10 + x)] = 7;
+        EXPECT_EQ(backends::InkBox(text), c.box);
+    }
 }
 
 }  // namespace

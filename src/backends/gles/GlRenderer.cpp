@@ -628,6 +628,7 @@ bool GlRenderer::PlaceText(TextImage& text) {
     text.atlasX = spot->x + 1;
     text.atlasY = spot->y + 1;
     text.atlasGeneration = atlasGeneration_;
+    text.ink = InkBox(text);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, text.atlasX, text.atlasY, text.width, text.height, GL_RED,
@@ -662,18 +663,27 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     scratch_.reserve(ui.size());
     const float atlas = static_cast<float>(atlasSize_);
     for (const UiQuad& q : ui) {
-        std::array<float, 4> uv{0, 0, 0, 0};
+        std::array<float, 4> rect{q.x, q.y, q.width, q.height}, uv{0, 0, 0, 0};
         if (q.kind == UiQuadKind::Icon) {
             float x = static_cast<float>((q.iconSlot % kIconColumns) * kIconCell);
             float y = static_cast<float>((q.iconSlot / kIconColumns) * kIconCell);
             uv = {x / atlas, y / atlas, (x + kIconCell) / atlas, (y + kIconCell) / atlas};
         } else if (q.kind == UiQuadKind::Text) {
             if (!q.text || q.text->atlasGeneration != atlasGeneration_) continue;  // too big
-            float x = static_cast<float>(q.text->atlasX), y = static_cast<float>(q.text->atlasY);
-            uv = {x / atlas, y / atlas, (x + static_cast<float>(q.text->width)) / atlas,
-                  (y + static_cast<float>(q.text->height)) / atlas};
+            // Only the ink is drawn: the rest of the text's quad has no coverage.
+            const TextImage& t = *q.text;
+            if (t.ink[2] == 0) continue;
+            float sx = q.width / static_cast<float>(t.width);
+            float sy = q.height / static_cast<float>(t.height);
+            rect = {q.x + static_cast<float>(t.ink[0]) * sx,
+                    q.y + static_cast<float>(t.ink[1]) * sy, static_cast<float>(t.ink[2]) * sx,
+                    static_cast<float>(t.ink[3]) * sy};
+            float x = static_cast<float>(t.atlasX + t.ink[0]);
+            float y = static_cast<float>(t.atlasY + t.ink[1]);
+            uv = {x / atlas, y / atlas, (x + static_cast<float>(t.ink[2])) / atlas,
+                  (y + static_cast<float>(t.ink[3])) / atlas};
         }
-        scratch_.push_back({q.x, q.y, q.width, q.height, q.color[0], q.color[1], q.color[2],
+        scratch_.push_back({rect[0], rect[1], rect[2], rect[3], q.color[0], q.color[1], q.color[2],
                             q.color[3], q.radius, q.softness, static_cast<float>(q.kind), q.outline,
                             uv[0], uv[1], uv[2], uv[3]});
     }
