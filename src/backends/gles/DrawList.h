@@ -10,7 +10,8 @@ namespace backends {
 
 // One mesh instance as the GPU reads it: the first three rows of the world matrix, the main
 // colour, a second colour (the fog colour) and extras: x the skin layer (-1 none), y the open
-// sides of a bevelled block (see engine::FrameMesh::openSides).
+// sides of a bevelled block (see engine::FrameMesh::openSides), z 1 for a bevelled block: a
+// block of the unit grid, whose sides that are not open meet a neighbour's.
 struct MeshInstance {
     std::array<float, 12> rows{};
     std::array<float, 4> color{};

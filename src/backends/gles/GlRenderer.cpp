@@ -514,6 +514,7 @@ void GlRenderer::GroupMeshes(const engine::Frame& frame) {
         instance.color = {mesh.color.r, mesh.color.g, mesh.color.b, mesh.color.a};
         instance.color2 = {mesh.fogColor.r, mesh.fogColor.g, mesh.fogColor.b, mesh.fogColor.a};
         instance.extra[1] = static_cast<float>(mesh.openSides);
+        instance.extra[2] = mesh.bevel ? 1.0f : 0.0f;
         // Only the balls' program reads a skin.
         if (mesh.mesh == engine::Mesh::Sphere && !mesh.skin.empty()) {
             SkinLayers::Slot slot = skinLayers_.Acquire(mesh.skin);

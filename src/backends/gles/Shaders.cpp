@@ -7,7 +7,7 @@ namespace {
 //
 // Instance attributes i0..i5 mean, by mode:
 //   meshes:    i0-i2 world matrix rows, i3 colour, i4 second colour, i5 extras (skin layer, open
-//              wall sides)
+//              wall sides, 1 for a block of the unit grid)
 //   particles: i0 centre + softness, i1 half-axis x + roundness, i2 half-axis y, i3 colour
 //   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, outline), i3 uv rectangle
 
@@ -87,6 +87,7 @@ void main() {
         vec3 n = normalize(vNormal);
         float ndl = max(dot(n, uLight), 0.0);
         vec3 base = i3.rgb;
+        bool inside = false;
         if (uMode == 0) {
             // Walls: sky-lit from above plus the key light from the front. Top edges with no
             // wall beside them are drawn as a bevel, so joined walls read as one block rather
@@ -95,7 +96,13 @@ void main() {
             base *= 0.66 + 0.1 * n.y + 0.3 * ndl;
             float bright = dot(i3.rgb, vec3(0.3, 0.59, 0.11));
             vColor2 = bright > 0.8 ? base * 0.9 : mix(base, vec3(1.0), 0.2);
-            int open = n.y > 0.9 ? int(i5.y + 0.5) : 0;
+            int open = int(i5.y + 0.5);
+            // A side that meets the next block of the grid lies inside the two, where nothing
+            // of it is ever seen: it is moved out of view, so it costs no pixels.
+            int side = abs(aNormal.x) > 0.5 ? (aNormal.x > 0.0 ? 1 : 2)
+                                            : abs(aNormal.z) > 0.5 ? (aNormal.z > 0.0 ? 4 : 8) : 0;
+            inside = i5.z > 0.5 && side != 0 && (open & side) == 0;
+            if (n.y <= 0.9) open = 0;
             vSideBias = Bias(open, ivec4(1, 2, 4, 8));
             vCornerBias = Bias(open, ivec4(16, 32, 64, 128));
         } else if (uMode == 1) {
@@ -104,7 +111,8 @@ void main() {
             base *= 0.8 + 0.2 * ndl;
         }
         vColor = vec4(base, 1.0);
-        gl_Position = uViewProj * vec4(world, 1.0);
+        // Outside the clip volume: a face whose corners all are there is not drawn at all.
+        gl_Position = inside ? vec4(0.0, 0.0, -2.0, 1.0) : uViewProj * vec4(world, 1.0);
     } else if (uMode == 4) {
         // A particle: a rounded shape on a quad spanned by two half-axes, in uv units of -1..1.
         vec2 corner = aPos.xy * 2.0;
