@@ -86,12 +86,7 @@ TextCache::Fonts TextCache::OpenFonts() {
         bool bold = i == 1;
         const std::string& file = bold && !syntheticBold ? files[1] : files[0];
         int index = bold && !syntheticBold ? indices[1] : indices[0];
-        std::unique_ptr<MappedFile> mapped = MappedFile::Open(file);
-        SDL_RWops* source =
-            mapped ? SDL_RWFromConstMem(mapped->Data(), static_cast<int>(mapped->Size()))
-                   : SDL_RWFromFile(file.c_str(), "rb");
-        TTF_Font* font = source ? TTF_OpenFontIndexRW(source, 1, kFirstPixelSize, index) : nullptr;
-        fonts.files[static_cast<std::size_t>(i)] = std::move(mapped);
+        TTF_Font* font = TTF_OpenFontIndex(file.c_str(), kFirstPixelSize, index);
         if (!font) {
             fonts.problem = "cannot open font " + file + " (" + TTF_GetError() + ")";
             return fonts;

@@ -11,7 +11,6 @@
 
 #include "backends/gles/DrawList.h"
 #include "backends/gles/TextImage.h"
-#include "backends/sdl/MappedFile.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/TextMeasurer.h"
 
@@ -52,8 +51,6 @@ private:
     // What the worker hands over: both faces open, or why there is no text.
     struct Fonts {
         std::array<OpenFace, 2> faces{};  // regular, bold
-        // Each face's file, where it could be mapped; it outlives the face read from it.
-        std::array<std::unique_ptr<MappedFile>, 2> files;
         bool ttfStarted = false;
         std::string problem;  // why there is no font, or empty
     };
