@@ -327,6 +327,8 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) 
     return WritePng(pngPath, pixels, error);
 }
 
+void SdlBackend::StopForExit() { impl_->mixer.reset(); }
+
 bool SdlBackend::PressVirtualPadButton(const std::string& button) {
     Impl& s = *impl_;
     SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
@@ -429,11 +431,12 @@ void SdlBackend::Present(const engine::Frame& frame) {
     SDL_GL_SwapWindow(s.window);
     if (!s.presentedOnce) {
         s.presentedOnce = true;
+    } else if (!s.lateStartDone) {
 #ifdef __GLIBC__
-        // Shader compilation and font loading leave a lot of freed heap behind; give it back.
+        // Shader compilation and font loading leave a lot of freed heap behind; it goes back
+        // after the first frame is up, where a run of one frame does not wait for it.
         malloc_trim(0);
 #endif
-    } else if (!s.lateStartDone) {
         s.LateStart();
     }
     if (s.mixer) s.mixer->Update(frame.voices);
