@@ -71,15 +71,6 @@ void ChosenBackend::RememberWindow() {
 #endif
 }
 
-void ChosenBackend::EndWithProcess(std::unique_ptr<ChosenBackend> chosen) {
-#ifdef ROLLPAINT_HAS_SDL
-    if (chosen->window_) {
-        chosen->window_->StopForExit();
-        static_cast<void>(chosen.release());
-    }
-#endif
-}
-
 bool ChosenBackend::PressVirtualPadButton([[maybe_unused]] const std::string& button) {
 #ifdef ROLLPAINT_HAS_SDL
     if (window_) return window_->PressVirtualPadButton(button);

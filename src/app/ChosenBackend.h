@@ -38,9 +38,6 @@ public:
     // Keeps where the window stands for the next run, in runs that remember it (see Open); a
     // failure goes to the error log.
     void RememberWindow();
-    // Ends the run's backend as the process ends: a window is left for the exit to free (see
-    // DesktopWindow::StopForExit), the headless backend is destroyed.
-    static void EndWithProcess(std::unique_ptr<ChosenBackend> chosen);
 
 private:
     ChosenBackend() = default;

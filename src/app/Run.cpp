@@ -205,7 +205,6 @@ int Run(const Options& o) {
     // stays for what the services report as they close.
     if (trace) trace->Unfollow();
     session.reset();
-    ChosenBackend::EndWithProcess(std::move(backend));
     return 0;
 }
 

@@ -41,10 +41,6 @@ public:
     // use it to play with a gamepad only. False when the name is unknown or no virtual pad can
     // be attached (why goes to the error log).
     virtual bool PressVirtualPadButton(const std::string& button) = 0;
-    // Stops the sound, whose callback thread must not run into the process's exit; the window,
-    // its GL context and the display connection are left for the exit to free, at once where
-    // tearing them down one by one takes milliseconds. Nothing follows but the exit.
-    virtual void StopForExit() = 0;
     // Where the window is now; while it fills the screen, the place it had before (and goes
     // back to).
     virtual engine::WindowPlacement Placement() const = 0;

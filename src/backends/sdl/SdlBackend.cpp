@@ -327,8 +327,6 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string* error) 
     return WritePng(pngPath, pixels, error);
 }
 
-void SdlBackend::StopForExit() { impl_->mixer.reset(); }
-
 bool SdlBackend::PressVirtualPadButton(const std::string& button) {
     Impl& s = *impl_;
     SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
@@ -431,12 +429,11 @@ void SdlBackend::Present(const engine::Frame& frame) {
     SDL_GL_SwapWindow(s.window);
     if (!s.presentedOnce) {
         s.presentedOnce = true;
-    } else if (!s.lateStartDone) {
 #ifdef __GLIBC__
-        // Shader compilation and font loading leave a lot of freed heap behind; it goes back
-        // after the first frame is up, where a run of one frame does not wait for it.
+        // Shader compilation and font loading leave a lot of freed heap behind; give it back.
         malloc_trim(0);
 #endif
+    } else if (!s.lateStartDone) {
         s.LateStart();
     }
     if (s.mixer) s.mixer->Update(frame.voices);

@@ -24,7 +24,6 @@ public:
     void SetScreenAlwaysOn(bool on) override;
     bool SaveScreenshot(const std::string& pngPath, std::string* error) override;
     bool PressVirtualPadButton(const std::string& button) override;
-    void StopForExit() override;
     engine::WindowPlacement Placement() const override;
     void ToggleFullscreen();
     bool Fullscreen() const;
