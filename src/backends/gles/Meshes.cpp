@@ -1,6 +1,7 @@
 #include "backends/gles/Meshes.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace backends {
 
@@ -52,7 +53,7 @@ MeshData SphereMesh() {
     // Smooth to a fraction of a pixel at the sizes the ball is seen; every vertex costs time on a
     // software rasteriser.
     constexpr int kRings = 16, kSegments = 32;
-    constexpr float kPi = 3.14159265358979f;
+    constexpr float kPi = std::numbers::pi_v<float>;
     for (int i = 0; i <= kRings; ++i) {
         float lat = (static_cast<float>(i) / kRings - 0.5f) * kPi;
         for (int j = 0; j <= kSegments; ++j) {

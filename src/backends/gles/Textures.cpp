@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <span>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 struct V2 {
     float x, y;

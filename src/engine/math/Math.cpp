@@ -1,5 +1,7 @@
 #include "engine/math/Math.h"
 
+#include <numbers>
+
 namespace engine {
 
 double RoundHalfEven(double value) {
@@ -23,7 +25,7 @@ Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
     float length = axis.Magnitude();
     if (length == 0) return Identity();
-    float half = degrees * 3.14159265358979323846f / 360.0f;
+    float half = degrees * std::numbers::pi_v<float> / 360.0f;
     float s = std::sin(half) / length;
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
 }

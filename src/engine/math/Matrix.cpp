@@ -1,6 +1,7 @@
 #include "engine/math/Matrix.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace engine {
 
@@ -81,7 +82,7 @@ Mat4 Mat4::Trs(Vector3 t, Quaternion q, Vector3 s) {
 }
 
 Mat4 Mat4::Perspective(float verticalFovDegrees, float aspect, float nearPlane, float farPlane) {
-    float f = 1.0f / std::tan(verticalFovDegrees * 3.14159265358979f / 360.0f);
+    float f = 1.0f / std::tan(verticalFovDegrees * std::numbers::pi_v<float> / 360.0f);
     Mat4 r;
     r.m.fill(0);
     r.At(0, 0) = f / aspect;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/SceneMatrices.h"
@@ -26,7 +27,7 @@ float FieldOfView(const engine::Transform& camera, engine::Vector3 farTopEdge, i
     float highest = 1 - 2 * (ui ? ui->TopBand() : 0) - 0.01f;
     engine::Vector3 seen = engine::ViewMatrix(camera).TransformPoint(farTopEdge);
     if (seen.z <= 0 || highest <= 0) return byWidth;
-    float needed = 2 * std::atan(seen.y / (seen.z * highest)) * 180 / 3.14159265358979f;
+    float needed = 2 * std::atan(seen.y / (seen.z * highest)) * 180 / std::numbers::pi_v<float>;
     return std::max(byWidth, needed);
 }
 
