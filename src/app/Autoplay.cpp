@@ -36,10 +36,9 @@ const std::vector<game::levels::Dir>& Autoplayer::SolutionFor(int levelIndex) {
     int slot = levelIndex % static_cast<int>(game::LevelDB::Instance()->levels.size());
     auto it = solutions_.find(slot);
     if (it == solutions_.end()) {
-        it = solutions_
-                 .emplace(slot,
-                          game::levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution)
-                 .first;
+        it =
+            solutions_.emplace(slot, game::levels::Solve(game::LevelDB::Instance()->GetLevel(slot)))
+                .first;
     }
     return it->second;
 }

@@ -41,10 +41,10 @@ std::string FirstLaunchScript() {
         if (level == kSkippedLevel) {
             s << "press skipButton\nwait 6\n";
         } else {
-            game::levels::Analysis a =
-                game::levels::Analyze(game::levels::ParseRows(game::LevelRows()[level - 1]));
-            EXPECT_TRUE(a.solvable) << level;
-            for (game::levels::Dir d : a.solution)
+            const std::vector<game::levels::Dir> moves =
+                game::levels::Solve(game::levels::ParseRows(game::LevelRows()[level - 1]));
+            EXPECT_FALSE(moves.empty()) << level;
+            for (game::levels::Dir d : moves)
                 s << "swipe " << app::SwipeWord(game::levels::KeyFor(d)) << "\nwait 1.2\n";
         }
         s << "wait 2.5\nadclose\nwait 0.3\npress nextButton\nwait 1\n";

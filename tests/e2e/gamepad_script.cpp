@@ -40,14 +40,13 @@ int main(int argc, char** argv) {
     Pad("b", 1, "settings close");
     for (int level = 1; level <= levels; ++level) {
         std::printf("# level %d\n", level);
-        game::levels::Analysis a = game::levels::Analyze(
-            game::levels::ParseRows(rows[static_cast<std::size_t>(level - 1)]));
-        if (!a.solvable) {
+        const std::vector<game::levels::Dir> moves =
+            game::levels::Solve(game::levels::ParseRows(rows[static_cast<std::size_t>(level - 1)]));
+        if (moves.empty()) {
             std::fprintf(stderr, "gamepad_script: level %d has no solution\n", level);
             return 1;
         }
-        for (game::levels::Dir d : a.solution)
-            Pad("dp" + app::SwipeWord(game::levels::KeyFor(d)), 1.2);
+        for (game::levels::Dir d : moves) Pad("dp" + app::SwipeWord(game::levels::KeyFor(d)), 1.2);
         std::printf("wait 3\n");
         Pad("a", 2, "next level");
     }

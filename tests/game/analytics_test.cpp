@@ -23,10 +23,10 @@ protected:
     // Plays the current level to its win with the solver's swipes.
     void SolveCurrentLevel() {
         int level = game::LevelController::Instance()->CurrentLevel();
-        game::levels::Analysis a =
-            game::levels::Analyze(game::LevelDB::Instance()->GetLevel(level));
-        ASSERT_TRUE(a.solvable);
-        for (game::levels::Dir d : a.solution) {
+        const std::vector<game::levels::Dir> moves =
+            game::levels::Solve(game::LevelDB::Instance()->GetLevel(level));
+        ASSERT_FALSE(moves.empty());
+        for (game::levels::Dir d : moves) {
             session->Drag(SwipeFor(d));
             session->Step(2);
             ASSERT_TRUE(RunUntil([] { return !game::PlayerMove::Instance()->isMoving; }, 3.0));

@@ -196,7 +196,7 @@ TEST_F(KeysTest, KeysAloneGetFromConsentToLevelTenAndOut) {
             if (movesFor != levels->CurrentLevel()) {
                 movesFor = levels->CurrentLevel();
                 int slot = movesFor % static_cast<int>(game::LevelDB::Instance()->levels.size());
-                moves = game::levels::Analyze(game::LevelDB::Instance()->GetLevel(slot)).solution;
+                moves = game::levels::Solve(game::LevelDB::Instance()->GetLevel(slot));
                 next = 0;
             }
             if (next < moves.size()) {

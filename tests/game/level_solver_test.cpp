@@ -165,6 +165,15 @@ TEST(ShippedLevels, SolutionsReplayToAFullyPaintedBoard) {
     }
 }
 
+// Solve stops at the first complete state, so it must find the very path the full search finds.
+TEST(ShippedLevels, SolveFindsTheFullSearchsSolution) {
+    for (int number = 1; number <= static_cast<int>(kLevelCount); ++number) {
+        const Analysis& analysis = ShippedAnalyses()[static_cast<std::size_t>(number - 1)];
+        EXPECT_EQ(game::levels::Solve(game::levels::ParseRows(LevelAt(number))), analysis.solution)
+            << "level " << number;
+    }
+}
+
 TEST(ShippedLevels, FloorGrowsWithTheLevel) {
     std::vector<int> floor;
     for (const Rows& rows : game::LevelRows()) {
@@ -285,6 +294,7 @@ TEST(Solver, CannotCompleteAPitTheBallRollsOver) {
     EXPECT_FALSE(analysis.solvable);
     EXPECT_EQ(analysis.minSwipes, -1);
     EXPECT_TRUE(analysis.solution.empty());
+    EXPECT_TRUE(game::levels::Solve(game::levels::ParseRows(rows)).empty());
     EXPECT_GT(analysis.reachableStates, 0U);
     EXPECT_EQ(analysis.deadEndStates, static_cast<int>(analysis.reachableStates));
 }

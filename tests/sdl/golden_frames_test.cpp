@@ -88,8 +88,7 @@ const Golden kGoldens[] = {
      [](app::GameSession& s) {
          AcceptAndPlay(s);
          auto rows = game::LevelRows()[79];
-         for (Dir dir : game::levels::Analyze(game::levels::ParseRows(rows)).solution)
-             Swipe(s, dir);
+         for (Dir dir : game::levels::Solve(game::levels::ParseRows(rows))) Swipe(s, dir);
          s.RunFor(0.8);
      }},
     {"settings", 0,

@@ -225,13 +225,21 @@ std::vector<std::string> CheckInvariants(const Grid& grid) {
     return problems;
 }
 
-Analysis Analyze(const Grid& grid, std::size_t maxStates) {
-    Analysis result;
+namespace {
 
-    // Index the floor so a painted set is a plain bitset and every slide is precomputed.
+// The floor of a grid indexed so that a painted set is a plain bitset, with every slide from
+// every cell worked out once.
+struct Board {
+    std::vector<std::array<Slide, 4>> slides;
+    Bits128 full;
+    int start = -1;
+};
+
+// Empty slides when the grid has no single start or too much floor to search.
+Board IndexFloor(const Grid& grid) {
+    Board board;
     std::vector<std::vector<int>> index(grid.size());
     std::vector<std::pair<int, int>> cells;
-    int startIndex = -1;
     int starts = 0;
     for (std::size_t row = 0; row < grid.size(); ++row) {
         index[row].assign(grid[row].size(), -1);
@@ -240,7 +248,7 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
                 continue;
             }
             if (grid[row][col] == kStart) {
-                startIndex = static_cast<int>(cells.size());
+                board.start = static_cast<int>(cells.size());
                 ++starts;
             }
             index[row][col] = static_cast<int>(cells.size());
@@ -249,19 +257,17 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
     }
     const int floorCount = static_cast<int>(cells.size());
     if (starts != 1 || floorCount > kMaxSearchFloor) {
-        return result;
+        return board;
     }
-    Bits128 full;
     for (int i = 0; i < floorCount; ++i) {
-        full.Set(i);
+        board.full.Set(i);
     }
-
-    std::vector<std::array<Slide, 4>> slides(cells.size());
+    board.slides.resize(cells.size());
     for (int i = 0; i < floorCount; ++i) {
         for (int d = 0; d < 4; ++d) {
             Dir dir = kAllDirs[d];
             auto [row, col] = cells[static_cast<std::size_t>(i)];
-            Slide& slide = slides[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)];
+            Slide& slide = board.slides[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)];
             slide.painted.Set(i);
             for (;;) {
                 int nextRow = row;
@@ -277,66 +283,118 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
             }
         }
     }
+    return board;
+}
 
-    // Breadth-first, so the first complete state found is at the fewest swipes; the state list
-    // doubles as the queue.
+// What a breadth-first search from the start found: every state in the order reached (the
+// state list doubles as the queue), how each was first reached, and, when kept, every edge.
+struct Exploration {
     StateTable table;
     std::vector<std::int32_t> parent;
     std::vector<std::uint8_t> parentDir;
     std::vector<std::array<std::int32_t, 4>> next;
+    std::int32_t firstComplete = -1;
+    bool stateLimitHit = false;
+};
+
+enum class Until { AllStates, FirstComplete };
+
+// Breadth-first, so the first complete state found is at the fewest swipes. Stopping at it
+// keeps no edges: only the path to it is wanted then.
+void Explore(const Board& board, std::size_t maxStates, Until until, Exploration& out) {
     bool added = false;
     Bits128 startPainted;
-    startPainted.Set(startIndex);
-    table.Intern({startPainted, static_cast<std::uint8_t>(startIndex)}, added);
-    parent.push_back(-1);
-    parentDir.push_back(0);
-    std::int32_t firstComplete = startPainted == full ? 0 : -1;
+    startPainted.Set(board.start);
+    out.table.Intern({startPainted, static_cast<std::uint8_t>(board.start)}, added);
+    out.parent.push_back(-1);
+    out.parentDir.push_back(0);
+    out.firstComplete = startPainted == board.full ? 0 : -1;
+    const bool keepEdges = until == Until::AllStates;
 
-    for (std::size_t current = 0; current < table.Size(); ++current) {
-        next.push_back({-1, -1, -1, -1});
-        const State state = table[current];
-        if (state.painted == full) {
+    for (std::size_t current = 0; current < out.table.Size(); ++current) {
+        if (!keepEdges && out.firstComplete >= 0) {
+            return;
+        }
+        if (keepEdges) {
+            out.next.push_back({-1, -1, -1, -1});
+        }
+        const State state = out.table[current];
+        if (state.painted == board.full) {
             continue;
         }
         for (int d = 0; d < 4; ++d) {
-            const Slide& slide = slides[state.pos][static_cast<std::size_t>(d)];
+            const Slide& slide = board.slides[state.pos][static_cast<std::size_t>(d)];
             if (slide.end < 0) {
                 continue;
             }
             State moved{state.painted | slide.painted, static_cast<std::uint8_t>(slide.end)};
-            std::uint32_t target = table.Intern(moved, added);
-            next[current][static_cast<std::size_t>(d)] = static_cast<std::int32_t>(target);
+            std::uint32_t target = out.table.Intern(moved, added);
+            if (keepEdges) {
+                out.next[current][static_cast<std::size_t>(d)] = static_cast<std::int32_t>(target);
+            }
             if (!added) {
                 continue;
             }
-            parent.push_back(static_cast<std::int32_t>(current));
-            parentDir.push_back(static_cast<std::uint8_t>(d));
-            if (firstComplete < 0 && moved.painted == full) {
-                firstComplete = static_cast<std::int32_t>(target);
+            out.parent.push_back(static_cast<std::int32_t>(current));
+            out.parentDir.push_back(static_cast<std::uint8_t>(d));
+            if (out.firstComplete < 0 && moved.painted == board.full) {
+                out.firstComplete = static_cast<std::int32_t>(target);
             }
         }
-        if (maxStates != kNoStateLimit && table.Size() > maxStates) {
-            result.reachableStates = table.Size();
-            result.stateLimitHit = true;
-            return result;
+        if (maxStates != kNoStateLimit && out.table.Size() > maxStates) {
+            out.stateLimitHit = true;
+            return;
         }
     }
-    const std::size_t count = table.Size();
+}
+
+std::vector<Dir> PathToFirstComplete(const Exploration& found) {
+    std::vector<Dir> path;
+    for (std::int32_t s = found.firstComplete;
+         s >= 0 && found.parent[static_cast<std::size_t>(s)] >= 0;
+         s = found.parent[static_cast<std::size_t>(s)]) {
+        path.push_back(kAllDirs[found.parentDir[static_cast<std::size_t>(s)]]);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+std::vector<Dir> Solve(const Grid& grid) {
+    const Board board = IndexFloor(grid);
+    if (board.slides.empty()) {
+        return {};
+    }
+    Exploration found;
+    Explore(board, kNoStateLimit, Until::FirstComplete, found);
+    return PathToFirstComplete(found);
+}
+
+Analysis Analyze(const Grid& grid, std::size_t maxStates) {
+    Analysis result;
+    const Board board = IndexFloor(grid);
+    if (board.slides.empty()) {
+        return result;
+    }
+    Exploration found;
+    Explore(board, maxStates, Until::AllStates, found);
+    const std::size_t count = found.table.Size();
     result.reachableStates = count;
-    result.solvable = firstComplete >= 0;
+    if (found.stateLimitHit) {
+        result.stateLimitHit = true;
+        return result;
+    }
+    result.solvable = found.firstComplete >= 0;
     if (result.solvable) {
-        for (std::int32_t s = firstComplete; parent[static_cast<std::size_t>(s)] >= 0;
-             s = parent[static_cast<std::size_t>(s)]) {
-            result.solution.push_back(kAllDirs[parentDir[static_cast<std::size_t>(s)]]);
-        }
-        std::reverse(result.solution.begin(), result.solution.end());
+        result.solution = PathToFirstComplete(found);
         result.minSwipes = static_cast<int>(result.solution.size());
     }
 
     // A state can still finish exactly when a complete state is reachable from it, so walk the
     // reversed edges back from every complete state.
     std::vector<std::uint32_t> reverseStart(count + 1, 0);
-    for (const auto& edges : next) {
+    for (const auto& edges : found.next) {
         for (std::int32_t target : edges) {
             if (target >= 0) {
                 ++reverseStart[static_cast<std::size_t>(target) + 1];
@@ -349,7 +407,7 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
     std::vector<std::uint32_t> reverseEdges(reverseStart[count]);
     std::vector<std::uint32_t> fill(reverseStart.begin(), reverseStart.end() - 1);
     for (std::size_t source = 0; source < count; ++source) {
-        for (std::int32_t target : next[source]) {
+        for (std::int32_t target : found.next[source]) {
             if (target >= 0) {
                 reverseEdges[fill[static_cast<std::size_t>(target)]++] =
                     static_cast<std::uint32_t>(source);
@@ -359,7 +417,7 @@ Analysis Analyze(const Grid& grid, std::size_t maxStates) {
     std::vector<char> canFinish(count, 0);
     std::vector<std::uint32_t> pending;
     for (std::size_t i = 0; i < count; ++i) {
-        if (table[i].painted == full) {
+        if (found.table[i].painted == board.full) {
             canFinish[i] = 1;
             pending.push_back(static_cast<std::uint32_t>(i));
         }

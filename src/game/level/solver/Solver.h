@@ -52,4 +52,8 @@ inline constexpr std::size_t kNoStateLimit = 0;
 // maxStates lets a caller that screens many candidates abandon huge searches early.
 Analysis Analyze(const Grid& grid, std::size_t maxStates = kNoStateLimit);
 
+// One shortest solution, the one Analyze gives, found without exploring the states beyond it;
+// empty when the grid cannot be completed or is complete from the start.
+std::vector<Dir> Solve(const Grid& grid);
+
 }  // namespace game::levels
