@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "platform/simulated/WakeCounter.h"
+
 namespace engine {
 namespace {
+
+// How many times Advance checks for the worker's answer before it sleeps: about the time a
+// sleeping worker takes to wake and raise a step's events, so that the worker's answer rarely
+// needs a wake of its own.
+constexpr int kAnswerSpins = 1000;
 
 double NonNegative(double value, double fallback) {
     if (std::isnan(value)) return fallback;
@@ -245,11 +251,11 @@ struct SimulatedAdNetwork::Core {
     std::uint64_t random;
 
     mutable std::mutex mutex;
-    std::condition_variable wake;  // the worker waits for a step or for stopping
-    std::condition_variable done;  // Advance waits for its step to finish
     bool stopping = false;
-    std::uint64_t requested = 0;
-    std::uint64_t completed = 0;
+    // Steps asked for by Advance and steps the worker has finished; each side waits on one,
+    // outside the mutex. Advance waits for its step, so at most one is outstanding.
+    WakeCounter requested;
+    WakeCounter completed;
     double target = 0;
     bool hasClock = false;
     double clock = 0;
@@ -302,24 +308,21 @@ SimulatedAdNetwork::~SimulatedAdNetwork() {
         rewarded = std::move(core_->rewardedAd);
         core_->rewarded = 0;
     }
-    core_->wake.notify_all();
-    core_->done.notify_all();
+    core_->requested.Bump();
     if (worker_.joinable()) worker_.join();
 }
 
 void SimulatedAdNetwork::Work() {
     Core& c = *core_;
-    std::unique_lock lock(c.mutex);
+    std::uint32_t served = 0;
     for (;;) {
-        c.wake.wait(lock, [&c] { return c.stopping || c.completed != c.requested; });
+        // Steps are a game second or more apart: sleep at once.
+        served = c.requested.WaitPast(served, 0);
+        std::unique_lock lock(c.mutex);
         if (c.stopping) return;
-        std::uint64_t serving = c.requested;
         c.RunUntil(lock, c.target);
-        c.completed = serving;
-        // Woken with the lock free, Advance takes it without waiting for this thread to sleep.
         lock.unlock();
-        c.done.notify_all();
-        lock.lock();
+        c.completed.Bump();
     }
 }
 
@@ -345,11 +348,10 @@ void SimulatedAdNetwork::Advance(double realTimeSeconds) {
         advancing_ = false;
         return;
     }
-    std::uint64_t ticket = ++c.requested;
+    const std::uint32_t before = c.completed.Value();
     lock.unlock();
-    c.wake.notify_one();
-    lock.lock();
-    c.done.wait(lock, [&c, ticket] { return c.stopping || c.completed >= ticket; });
+    c.requested.Bump();
+    c.completed.WaitPast(before, kAnswerSpins);
 }
 
 void SimulatedAdNetwork::Initialize(std::string_view appId) { appId_ = appId; }
