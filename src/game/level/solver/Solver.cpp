@@ -50,7 +50,13 @@ std::uint64_t HashState(const State& s) {
 // Open addressing keeps the search compact: the table only holds indices into the state list.
 class StateTable {
 public:
-    StateTable() : slots_(1 << 12, kEmpty) {}
+    StateTable() { Clear(); }
+
+    // Empties the table and keeps its memory for the next search.
+    void Clear() {
+        slots_.assign(kFirstSlots, kEmpty);
+        states_.clear();
+    }
 
     // Returns the index of the state, adding it if new; `added` tells which.
     std::uint32_t Intern(const State& s, bool& added) {
@@ -79,21 +85,24 @@ public:
 
 private:
     static constexpr std::uint32_t kEmpty = 0xffffffffU;
+    static constexpr std::size_t kFirstSlots = 1 << 12;
 
     void Grow() {
-        std::vector<std::uint32_t> bigger(slots_.size() * 2, kEmpty);
-        std::size_t mask = bigger.size() - 1;
+        spare_.assign(slots_.size() * 2, kEmpty);
+        std::size_t mask = spare_.size() - 1;
         for (std::uint32_t index = 0; index < states_.size(); ++index) {
             std::size_t i = HashState(states_[index]) & mask;
-            while (bigger[i] != kEmpty) {
+            while (spare_[i] != kEmpty) {
                 i = (i + 1) & mask;
             }
-            bigger[i] = index;
+            spare_[i] = index;
         }
-        slots_.swap(bigger);
+        slots_.swap(spare_);
     }
 
     std::vector<std::uint32_t> slots_;
+    // The slots before the last growth: their memory is reused by the next.
+    std::vector<std::uint32_t> spare_;
     std::vector<State> states_;
 };
 
@@ -295,6 +304,16 @@ struct Exploration {
     std::vector<std::array<std::int32_t, 4>> next;
     std::int32_t firstComplete = -1;
     bool stateLimitHit = false;
+
+    // Forgets the last search and keeps its memory.
+    void Clear() {
+        table.Clear();
+        parent.clear();
+        parentDir.clear();
+        next.clear();
+        firstComplete = -1;
+        stateLimitHit = false;
+    }
 };
 
 enum class Until { AllStates, FirstComplete };
@@ -366,7 +385,10 @@ std::vector<Dir> Solve(const Grid& grid) {
     if (board.slides.empty()) {
         return {};
     }
-    Exploration found;
+    // Solutions are asked for level after level (autoplay): one search's memory, grown to the
+    // largest so far, serves them all, rather than each mapping and touching fresh pages.
+    thread_local Exploration found;
+    found.Clear();
     Explore(board, kNoStateLimit, Until::FirstComplete, found);
     return PathToFirstComplete(found);
 }
