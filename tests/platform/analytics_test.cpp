@@ -66,9 +66,11 @@ TEST_F(FileAnalyticsTest, ALineCutShortByACrashDoesNotSpoilTheNextOne) {
     auto store = FileAnalytics::Open(dir_);
     store->Initialize();
     store->ProgressionEvent(ProgressionStatus::Start, "Level2");
+    store->ProgressionEvent(ProgressionStatus::Complete, "Level2");
     EXPECT_EQ(ReadLines(dir_ / "analytics.jsonl"),
               (Lines{R"({"status":1,"name":"Level1","seq":1})", R"({"status":2,"na)",
-                     R"({"status":1,"name":"Level2","seq":3})"}));
+                     R"({"status":1,"name":"Level2","seq":3})",
+                     R"({"status":2,"name":"Level2","seq":4})"}));
 }
 
 TEST_F(FileAnalyticsTest, NamesAreWrittenAsJsonStrings) {

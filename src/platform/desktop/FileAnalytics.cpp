@@ -138,6 +138,13 @@ void FileAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view 
     line += "}\n";
     const off_t at = scanned_;
     const bool written = WriteAll(line);
+    if (written) {
+        // Under the lock the line went where the count ended: the next catch-up need not read
+        // it back.
+        lines_ += cut ? 2 : 1;
+        last_ = '\n';
+        scanned_ += static_cast<off_t>(line.size());
+    }
     ::flock(fd_, LOCK_UN);
     if (!written) return;
     unsynced_ = true;

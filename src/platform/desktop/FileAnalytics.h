@@ -45,7 +45,8 @@ private:
     explicit FileAnalytics(std::filesystem::path file);
 
     bool EnsureOpen();
-    // Counts the lines appended since the last look, by this copy or another.
+    // Counts the lines other copies appended since the last look; this copy counts its own as it
+    // writes them.
     void CatchUp();
     bool WriteAll(const std::string& bytes);
     void Sync();
