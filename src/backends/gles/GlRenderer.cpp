@@ -703,12 +703,10 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     }
 }
 
-void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
-                          const std::vector<UiQuad>& ui, int width, int height) {
+void GlRenderer::SetDrawState(unsigned framebuffer, int width, int height) {
     viewWidth_ = width;
     viewHeight_ = height;
-    bool resolve = framebuffer == 0 && samples_ > 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, resolve ? sceneFbo_ : framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -717,6 +715,21 @@ void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
     // World space is left-handed (x right, y up, z forward), which mirrors the meshes' winding.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+}
+
+void GlRenderer::BindTextures() {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, wallShade_);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+}
+
+void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
+                          const std::vector<UiQuad>& ui, int width, int height) {
+    bool resolve = framebuffer == 0 && samples_ > 0;
+    SetDrawState(resolve ? sceneFbo_ : framebuffer, width, height);
     // What a full-screen panel hides is not drawn at all (the quads start at it), and the panel
     // itself is the clear.
     bool cover = frame.coveringItem && !ui.empty();
@@ -733,13 +746,7 @@ void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!FinishProgram(general_) && general_.state == Program::State::Failed) return;
-
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, wallShade_);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
+    BindTextures();
     if (frame.camera.present && !cover) {
         FrameUniforms& f = frameUniforms_;
         const engine::FrameCamera& camera = frame.camera;
@@ -761,6 +768,20 @@ void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     }
     DrawUi(overlay);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::WarmUp() {
+    // Multisampling means a GPU, whose drivers generate a program's code as it links.
+    if (samples_ > 0) return;
+    SetDrawState(0, 1, 1);
+    if (!FinishProgram(general_)) return;
+    BindTextures();
+    // Clear, so every pixel of it is discarded; not waited for, as it draws nothing.
+    UiQuad nothing;
+    nothing.width = nothing.height = 1;
+    nothing.color = {0, 0, 0, 0};
+    DrawUi(std::span(&nothing, 1));
     glBindVertexArray(0);
 }
 

@@ -56,6 +56,11 @@ public:
     bool Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
               std::filesystem::path shaderCacheDir, std::string* error);
 
+    // Draws nothing, in the state every draw of the first frame has: the driver generates the
+    // machine code those draws need now rather than in the first frame. It can run on another
+    // thread, with the context current there, while the first frame is being built.
+    void WarmUp();
+
     // Draws the frame's 3D view and the UI quads made from it (see BuildUiQuads) for a window
     // of this size in pixels.
     void DrawFrame(const engine::Frame& frame, const std::vector<UiQuad>& ui, int width,
@@ -108,6 +113,9 @@ private:
     void BuildPassPrograms();
     const Program* ProgramFor(int pass) const;
     bool Use(int pass);
+    // The render state and framebuffer every frame's draws start from.
+    void SetDrawState(unsigned framebuffer, int width, int height);
+    void BindTextures();
     void EnsureTargets(int width, int height);
     void DeleteTargets();
     void DrawInto(unsigned framebuffer, const engine::Frame& frame, const std::vector<UiQuad>& ui,

@@ -39,6 +39,9 @@ struct SdlBackend::Impl {
     ScreenRect windowed;
 
     std::unique_ptr<GlRenderer> renderer;
+    // The renderer's warm-up, on a worker that holds the GL context until it is done; the
+    // context comes back to this thread before anything else here uses GL (see TakeContext).
+    std::future<void> warming;
     std::unique_ptr<TextCache> text;
     // The last frame drawn, for screenshots: the caller keeps it until its next Render, so
     // nothing is copied each frame for a screenshot that is seldom asked for.
@@ -70,6 +73,7 @@ struct SdlBackend::Impl {
     std::uint64_t probeStart = 0;
 
     ~Impl() {
+        TakeContext();
         mixer.reset();
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
         if (virtualPad) SDL_JoystickClose(virtualPad);
@@ -79,6 +83,43 @@ struct SdlBackend::Impl {
         if (window) SDL_DestroyWindow(window);
         if (handCursor) SDL_FreeCursor(handCursor);
         SDL_Quit();
+    }
+
+    // Hands the context to a worker for the renderer's warm-up, so the first frame is built
+    // meanwhile.
+    void StartWarmUp() {
+        SDL_GL_MakeCurrent(window, nullptr);
+        warming = std::async(std::launch::async, [this] {
+            if (SDL_GL_MakeCurrent(window, context) != 0) return;
+            renderer->WarmUp();
+            SDL_GL_MakeCurrent(window, nullptr);
+        });
+    }
+
+    // The context current on this thread again, with the pacing asked for meanwhile applied.
+    void TakeContext() {
+        if (!warming.valid()) return;
+        warming.get();
+        SDL_GL_MakeCurrent(window, context);
+        ApplyPacing();
+    }
+
+    // Sets the swap interval for targetFps; needs the context current on this thread.
+    void ApplyPacing() {
+        if (targetFps <= 0) {
+            SDL_GL_SetSwapInterval(0);
+            vsync = false;
+            return;
+        }
+        // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then
+        // plain.
+        vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window);
+        refreshRate =
+            display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        vsyncWorks = true;
+        probeFrames = 0;
     }
 
     void ShowHand(bool hand) {
@@ -251,27 +292,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const WindowOptions& options, std
     impl->text = std::move(text);
     impl->UpdateSizes();
 
-    std::unique_ptr<SdlBackend> backend(new SdlBackend(std::move(impl)));
-    backend->SetTargetFrameRate(60);
-    return backend;
+    impl->targetFps = 60;
+    impl->ApplyPacing();
+    impl->StartWarmUp();
+    return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
 void SdlBackend::SetTargetFrameRate(int fps) {
     Impl& s = *impl_;
     s.targetFps = fps;
-    if (fps <= 0) {
-        SDL_GL_SetSwapInterval(0);
-        s.vsync = false;
-        return;
-    }
-    // Adaptive vsync first (a late frame tears instead of waiting a whole refresh), then plain.
-    s.vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-    SDL_DisplayMode mode{};
-    int display = SDL_GetWindowDisplayIndex(s.window);
-    s.refreshRate =
-        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
-    s.vsyncWorks = true;
-    s.probeFrames = 0;
+    // While the warm-up holds the context, the pacing waits for the context to come back.
+    if (!s.warming.valid()) s.ApplyPacing();
 }
 
 void SdlBackend::SetScreenAlwaysOn(bool on) {
@@ -306,7 +337,10 @@ engine::WindowPlacement SdlBackend::Placement() const {
     return {w.x, w.y, w.width, w.height, Fullscreen()};
 }
 
-std::string SdlBackend::Description() const { return impl_->renderer->Description(); }
+std::string SdlBackend::Description() const {
+    impl_->TakeContext();
+    return impl_->renderer->Description();
+}
 
 bool SdlBackend::RendererSettled() const { return impl_->renderer->DrawKindProgramsInUse(); }
 
@@ -416,6 +450,7 @@ void SdlBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
     s.frame = &frame;
     BuildUiQuads(frame, *s.text, s.quads);
+    s.TakeContext();
     s.renderer->DrawFrame(frame, s.quads, static_cast<int>(frame.screen.x),
                           static_cast<int>(frame.screen.y));
     s.lastSize = frame.screen;
