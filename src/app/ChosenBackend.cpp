@@ -42,6 +42,16 @@ std::unique_ptr<ChosenBackend> ChosenBackend::Open(const Options& o,
     return chosen;
 }
 
+std::future<void> ChosenBackend::StartLoading([[maybe_unused]] const Options& o) {
+#ifdef ROLLPAINT_HAS_SDL
+    if (!o.headless)
+        return std::async(std::launch::async, [] { PreloadWindowModule(ExecutablePath()); });
+#endif
+    std::promise<void> none;
+    none.set_value();
+    return none.get_future();
+}
+
 ChosenBackend::~ChosenBackend() = default;
 
 void ChosenBackend::ApplyDeviceSettings([[maybe_unused]] int targetFps,

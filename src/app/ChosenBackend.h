@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     // command line asks for a size or a fullscreen state; runs a program drives (a script, the
     // autoplayer, a number of frames) open as asked or fitted to the screen, and keep nothing.
     static std::unique_ptr<ChosenBackend> Open(const Options& options, std::string* error);
+    // Starts loading the window's code on a worker when the options ask for a window, so Open
+    // takes less time after other start-up work; the future is ready at once otherwise.
+    static std::future<void> StartLoading(const Options& options);
     ~ChosenBackend();
     ChosenBackend(const ChosenBackend&) = delete;
     ChosenBackend& operator=(const ChosenBackend&) = delete;

@@ -7,19 +7,33 @@
 #include "backends/sdl/WindowModule.h"
 
 namespace app {
+namespace {
+
+// Where the module may be, in the order looked.
+std::vector<std::filesystem::path> ModuleCandidates(const std::filesystem::path& executable) {
+    const std::filesystem::path folder = executable.parent_path();
+    if (folder.empty()) return {};
+    return {folder / ROLLPAINT_WINDOW_MODULE,
+            (folder / ROLLPAINT_INSTALLED_MODULE_DIR / ROLLPAINT_WINDOW_MODULE).lexically_normal()};
+}
+
+}  // namespace
+
+void PreloadWindowModule(const std::filesystem::path& executable) {
+    for (const std::filesystem::path& file : ModuleCandidates(executable)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        // Never closed, as OpenWindow's own handle to the same module is not.
+        dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return;
+    }
+}
 
 std::unique_ptr<backends::DesktopWindow> OpenWindow(const std::filesystem::path& executable,
                                                     const backends::WindowOptions& options,
                                                     std::string* error) {
-    const std::filesystem::path folder = executable.parent_path();
-    std::vector<std::filesystem::path> candidates;
-    if (!folder.empty()) {
-        candidates.push_back(folder / ROLLPAINT_WINDOW_MODULE);
-        candidates.push_back(
-            (folder / ROLLPAINT_INSTALLED_MODULE_DIR / ROLLPAINT_WINDOW_MODULE).lexically_normal());
-    }
     std::string looked;
-    for (const std::filesystem::path& file : candidates) {
+    for (const std::filesystem::path& file : ModuleCandidates(executable)) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
             looked += (looked.empty() ? "" : ", ") + file.string();
