@@ -38,6 +38,9 @@ struct Vector3 {
     bool operator==(Vector3 o) const { return (*this - o).SqrMagnitude() < kEqualityEpsilonSq; }
 
     static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static Vector3 Cross(Vector3 a, Vector3 b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
     static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
     // Moves current toward target by at most maxDelta; never overshoots.
     static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta);
@@ -58,8 +61,17 @@ struct Quaternion {
     // does).
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
     static Quaternion AngleAxis(float degrees, Vector3 axis);
-    Quaternion operator*(Quaternion o) const;
-    Vector3 operator*(Vector3 v) const;
+    // Inline: transforms, ray casts and the frame description apply these many times a frame.
+    Quaternion operator*(Quaternion o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vector3 operator*(Vector3 v) const {
+        // v' = v + 2w(q x v) + 2 q x (q x v)
+        const Vector3 q{x, y, z};
+        const Vector3 t = Vector3::Cross(q, v) * 2.0f;
+        return v + t * w + Vector3::Cross(q, t);
+    }
     Quaternion Inverse() const { return {-x, -y, -z, w}; }
     bool operator==(const Quaternion& o) const;
 };

@@ -76,10 +76,11 @@ std::optional<RaycastHit> Physics::Raycast(Vector3 origin, Vector3 direction, fl
     Vector3 unit = direction * (1.0f / length);
     std::optional<RaycastHit> best;
     for (BoxCollider* box : ActiveColliders()) {
-        // Clearing `enabled` runs no hook, so the registry alone cannot tell.
-        if (!box->IsActiveAndEnabled()) continue;
+        // The layer first: most boxes are on layers the ray ignores, and it is the cheaper test.
         GameObject& object = box->GetGameObject();
         if (!(LayerBit(object.layer) & mask)) continue;
+        // Clearing `enabled` runs no hook, so the registry alone cannot tell.
+        if (!box->IsActiveAndEnabled()) continue;
         std::optional<float> distance = IntersectBox(*box, origin, unit, maxDistance);
         if (!distance || *distance > maxDistance) continue;
         if (best && best->distance <= *distance) continue;
