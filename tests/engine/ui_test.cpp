@@ -72,6 +72,38 @@ protected:
     GameObject* canvas = nullptr;
 };
 
+// Pointer events read the kept list of canvases: it must match a search of the scene through
+// every change, including a canvas added later to an older object and one of another scene.
+TEST_F(EngineTest, TheKeptCanvasesAreWhatASearchOfTheSceneFinds) {
+    GameObject* parent = scene.CreateObject("Parent");
+    GameObject* child = scene.CreateObject("Child", &parent->GetTransform());
+    GameObject* older = scene.CreateObject("Older");
+    GameObject* hidden = scene.CreateObject("Hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<engine::Canvas>();
+    engine::Scene other;
+    other.CreateObject("Elsewhere")->AddComponent<engine::Canvas>();
+    scene.MakeCurrent();
+    auto same = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(engine::Canvas::OfCurrentScene(), scene.FindObjectsOfType<engine::Canvas>());
+    };
+    same("only an inactive one here");
+    child->AddComponent<engine::Canvas>();
+    older->AddComponent<engine::Canvas>();
+    parent->AddComponent<engine::Canvas>();
+    same("added out of the objects' order");
+    hidden->SetActive(true);
+    parent->SetActive(false);
+    same("one activated, a parent deactivated");
+    parent->SetActive(true);
+    scene.Destroy(older);
+    same("being destroyed");
+    Step();
+    same("destroyed at the frame's end");
+    EXPECT_EQ(engine::Canvas::OfCurrentScene().size(), 3u);
+}
+
 TEST_F(UiTest, APressPicksTheTopmostActiveElementThatTakesEvents) {
     GameObject* back = Element("Back", canvas, {0, 0}, {1, 1});
     back->AddComponent<engine::Image>();

@@ -13,6 +13,19 @@ constexpr double kPressedLookSeconds = 0.15;
 // drawn: about a fingertip on a phone.
 constexpr float kMinTargetPixels = 48;
 
+// Every awake canvas of every scene, ordered as a search of a scene meets them: by their
+// objects' creation, then their own.
+std::vector<Canvas*>& AwakeCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+bool SearchedBefore(const Canvas* a, const Canvas* b) {
+    const std::uint64_t objectA = a->GetGameObject().Id().serial;
+    const std::uint64_t objectB = b->GetGameObject().Id().serial;
+    return objectA != objectB ? objectA < objectB : a->Id().serial < b->Id().serial;
+}
+
 bool TakesPointerEvents(const GameObject& object) {
     if (auto* image = object.GetComponent<Image>(); image && image->enabled && image->raycastTarget)
         return true;
@@ -87,6 +100,24 @@ float Canvas::Scale(Vector2 screen) const {
     return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
 }
 
+void Canvas::Awake() {
+    std::vector<Canvas*>& all = AwakeCanvases();
+    all.insert(std::upper_bound(all.begin(), all.end(), this, SearchedBefore), this);
+}
+
+void Canvas::OnDestroy() { std::erase(AwakeCanvases(), this); }
+
+std::vector<Canvas*> Canvas::OfCurrentScene() {
+    const Scene& scene = Scene::Current();
+    std::vector<Canvas*> found;
+    for (Canvas* canvas : AwakeCanvases()) {
+        const GameObject& object = canvas->GetGameObject();
+        if (&object.GetScene() == &scene && object.ActiveInHierarchy() && !object.Destroying())
+            found.push_back(canvas);
+    }
+    return found;
+}
+
 Rect Canvas::CanvasRect(Vector2 screen) const {
     float s = Scale(screen);
     if (s <= 0) return {};
@@ -139,7 +170,7 @@ bool Button::RecentlyPressed() const {
 
 GameObject* EventSystem::ElementAt(Vector2 position, Vector2 screen) {
     GameObject* top = nullptr;
-    for (Canvas* canvas : Scene::Current().CachedObjectsOfType<Canvas>()) {
+    for (Canvas* canvas : Canvas::OfCurrentScene()) {
         float s = canvas->Scale(screen);
         if (s <= 0) continue;
         Pick(canvas->GetGameObject(), position * (1.0f / s), screen, kMinTargetPixels / s, top);

@@ -19,6 +19,15 @@ public:
     float Scale(Vector2 screen) const;
     // The whole canvas in its own units, for a screen of this size in pixels.
     Rect CanvasRect(Vector2 screen) const;
+
+    // What FindObjectsOfType<Canvas>() on the current scene finds (canvases on objects active in
+    // the hierarchy, not being destroyed, in the order a search of the scene meets them), from a
+    // list kept as canvases wake and go: pointer events come after almost every scene change, and
+    // a search walks every object.
+    static std::vector<Canvas*> OfCurrentScene();
+
+    void Awake() override;
+    void OnDestroy() override;
 };
 
 // A UI element's rectangle, relative to its parent's (or the canvas's) rectangle, y up:
