@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -130,6 +132,39 @@ TEST(Icons, RasterisedFieldIsHalfWayOnTheOutline) {
         crossings += (cell[row + x - 1] < 128) != (cell[row + x] < 128);
     }
     EXPECT_EQ(crossings, 2);
+}
+
+// Squares far from the outline are filled without evaluating the field; every texel must still
+// match the field at its centre, for every icon, at the game's cell size and at one that is
+// no multiple of the squares (partial squares along two edges), inside a wider atlas row.
+TEST(Icons, RasterisedCellMatchesTheFieldAtEveryTexel) {
+    for (int size : {96, 70}) {
+        const int stride = size + 3;
+        const float half = (static_cast<float>(size) - backends::kIconFieldRange) * 0.5f;
+        for (int slot = 0; slot < backends::kIconSlots; ++slot) {
+            IconSprite sprite{static_cast<Icon>(slot / 2), slot % 2 == 1};
+            std::vector<std::uint8_t> cell(static_cast<std::size_t>(size) * stride, 7);
+            backends::RasterIcon(sprite, size, cell.data(), stride);
+            int wrong = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < stride; ++x) {
+                    int expected = 7;
+                    if (x < size) {
+                        auto at = [&](int t) {
+                            return (static_cast<float>(t) + 0.5f -
+                                    static_cast<float>(size) * 0.5f) /
+                                   half;
+                        };
+                        float texels = backends::IconDistance(sprite, {at(x), at(y)}) * half;
+                        float v = std::clamp(0.5f - texels / backends::kIconFieldRange, 0.0f, 1.0f);
+                        expected = static_cast<int>(std::lround(v * 255));
+                    }
+                    wrong += cell[static_cast<std::size_t>(y) * stride + x] != expected;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "slot " << slot << " at size " << size;
+        }
+    }
 }
 
 }  // namespace

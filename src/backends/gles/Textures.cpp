@@ -301,6 +301,10 @@ float SkinField(SkinPattern pattern, P3 p) {
     return -1;
 }
 
+// Squares of a cell tried whole before being split in four, down to the smallest.
+constexpr int kIconBlockMax = 32;
+constexpr int kIconBlockMin = 4;
+
 std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
@@ -408,14 +412,42 @@ void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride) {
     // The icon's [-1, 1] square fills the cell but for a margin the distance field needs.
     float margin = kIconFieldRange * 0.5f;
     float half = (static_cast<float>(size) - 2 * margin) * 0.5f;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            Vector2 p{(static_cast<float>(x) + 0.5f - static_cast<float>(size) * 0.5f) / half,
-                      (static_cast<float>(y) + 0.5f - static_cast<float>(size) * 0.5f) / half};
-            float texels = IconDistance(sprite, p) * half;
-            cell[static_cast<std::size_t>(y) * stride + x] =
-                ToByte(0.5f - texels / kIconFieldRange);
+    // Distance in texels from a point of the cell (texel centres at x + 0.5) to the outline.
+    auto texels = [&](float x, float y) {
+        Vector2 p{(x - static_cast<float>(size) * 0.5f) / half,
+                  (y - static_cast<float>(size) * 0.5f) / half};
+        return IconDistance(sprite, p) * half;
+    };
+    // Every shape's field changes by at most its distance moved (true distances, and mins and
+    // maxes of them), so a square whose centre lies farther from the outline than the field's
+    // half range plus the square's half diagonal saturates throughout, and most of a cell is
+    // filled without evaluating it. A tenth of a texel of slack covers rounding. Squares may run
+    // past the cell's edge; only their part inside is written.
+    auto fill = [&](auto& self, int x0, int y0, int width) -> void {
+        if (x0 >= size || y0 >= size) return;
+        int x1 = std::min(x0 + width, size), y1 = std::min(y0 + width, size);
+        float centre = static_cast<float>(width) * 0.5f;
+        float d = texels(static_cast<float>(x0) + centre, static_cast<float>(y0) + centre);
+        if (std::fabs(d) > margin + centre * std::numbers::sqrt2_v<float> + 0.1f) {
+            std::uint8_t value = d > 0 ? 0 : 255;
+            for (int y = y0; y < y1; ++y) {
+                std::fill_n(&cell[static_cast<std::size_t>(y) * stride + x0], x1 - x0, value);
+            }
+        } else if (width > kIconBlockMin) {
+            int w = width / 2;
+            for (int k = 0; k < 4; ++k) self(self, x0 + (k % 2) * w, y0 + (k / 2) * w, w);
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    cell[static_cast<std::size_t>(y) * stride + x] = ToByte(
+                        0.5f - texels(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) /
+                                   kIconFieldRange);
+                }
+            }
         }
+    };
+    for (int y = 0; y < size; y += kIconBlockMax) {
+        for (int x = 0; x < size; x += kIconBlockMax) fill(fill, x, y, kIconBlockMax);
     }
 }
 
