@@ -121,8 +121,8 @@ TEST(Icons, OffVariantsAreCrossedOut) {
 
 TEST(Icons, RasterisedFieldIsHalfWayOnTheOutline) {
     constexpr int kSize = 64;
-    std::vector<std::uint8_t> cell(kSize * kSize);
-    backends::RasterIcon({Icon::Circle, false}, kSize, cell.data(), kSize);
+    std::vector<std::uint8_t> cell(kSize * kSize), crossed(cell.size());
+    backends::RasterIcon(Icon::Circle, kSize, cell.data(), crossed.data(), kSize);
     EXPECT_EQ(cell[kSize / 2 * kSize + kSize / 2], 255);  // deep inside
     EXPECT_EQ(cell[0], 0);                                // far outside
     // Along the middle row the value crosses 128 once on each side.
@@ -134,35 +134,41 @@ TEST(Icons, RasterisedFieldIsHalfWayOnTheOutline) {
     EXPECT_EQ(crossings, 2);
 }
 
-// Squares far from the outline are filled without evaluating the field; every texel must still
-// match the field at its centre, for every icon, at the game's cell size and at one that is
-// no multiple of the squares (partial squares along two edges), inside a wider atlas row.
-TEST(Icons, RasterisedCellMatchesTheFieldAtEveryTexel) {
+// Squares far from the outline are filled without evaluating the field; every texel of both
+// versions must still match the field at its centre, for every icon, at the game's cell size and
+// at one that is no multiple of the squares (partial squares along two edges), inside a wider
+// atlas row.
+TEST(Icons, RasterisedCellsMatchTheFieldAtEveryTexel) {
     for (int size : {96, 70}) {
         const int stride = size + 3;
         const float half = (static_cast<float>(size) - backends::kIconFieldRange) * 0.5f;
-        for (int slot = 0; slot < backends::kIconSlots; ++slot) {
-            IconSprite sprite{static_cast<Icon>(slot / 2), slot % 2 == 1};
-            std::vector<std::uint8_t> cell(static_cast<std::size_t>(size) * stride, 7);
-            backends::RasterIcon(sprite, size, cell.data(), stride);
-            int wrong = 0;
-            for (int y = 0; y < size; ++y) {
-                for (int x = 0; x < stride; ++x) {
-                    int expected = 7;
-                    if (x < size) {
-                        auto at = [&](int t) {
-                            return (static_cast<float>(t) + 0.5f -
-                                    static_cast<float>(size) * 0.5f) /
-                                   half;
-                        };
-                        float texels = backends::IconDistance(sprite, {at(x), at(y)}) * half;
-                        float v = std::clamp(0.5f - texels / backends::kIconFieldRange, 0.0f, 1.0f);
-                        expected = static_cast<int>(std::lround(v * 255));
+        auto at = [&](int t) {
+            return (static_cast<float>(t) + 0.5f - static_cast<float>(size) * 0.5f) / half;
+        };
+        for (int i = 0; i < backends::kIconCount; ++i) {
+            auto icon = static_cast<Icon>(i);
+            std::vector<std::uint8_t> plain(static_cast<std::size_t>(size) * stride, 7);
+            std::vector<std::uint8_t> crossed = plain;
+            backends::RasterIcon(icon, size, plain.data(), crossed.data(), stride);
+            for (bool cross : {false, true}) {
+                const std::vector<std::uint8_t>& cell = cross ? crossed : plain;
+                int wrong = 0;
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < stride; ++x) {
+                        int expected = 7;
+                        if (x < size) {
+                            float texels =
+                                backends::IconDistance({icon, cross}, {at(x), at(y)}) * half;
+                            float v =
+                                std::clamp(0.5f - texels / backends::kIconFieldRange, 0.0f, 1.0f);
+                            expected = static_cast<int>(std::lround(v * 255));
+                        }
+                        wrong += cell[static_cast<std::size_t>(y) * stride + x] != expected;
                     }
-                    wrong += cell[static_cast<std::size_t>(y) * stride + x] != expected;
                 }
+                EXPECT_EQ(wrong, 0)
+                    << "icon " << i << (cross ? " crossed" : "") << " at size " << size;
             }
-            EXPECT_EQ(wrong, 0) << "slot " << slot << " at size " << size;
         }
     }
 }

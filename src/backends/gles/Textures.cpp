@@ -198,6 +198,13 @@ float Shape(Icon icon, V2 p) {
     return 1;
 }
 
+// Cuts a gap along the slash so it reads on top of the picture.
+float CrossOut(float d, V2 p) {
+    float gap = Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.2f);
+    float slash = Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.085f);
+    return std::min(std::max(d, -gap), slash);
+}
+
 // --- Skins ---
 
 std::optional<Color> ParseHexColor(std::string_view text) {
@@ -401,37 +408,38 @@ Pixels HalfSize(const Pixels& image) {
 float IconDistance(IconSprite sprite, Vector2 point) {
     V2 p{point.x, point.y};
     float d = Shape(sprite.icon, p);
-    if (!sprite.crossed) return d;
-    // Cut a gap along the slash so it reads on top of the picture.
-    float gap = Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.2f);
-    float slash = Segment(p, {-0.8f, 0.8f}, {0.8f, -0.8f}, 0.085f);
-    return std::min(std::max(d, -gap), slash);
+    return sprite.crossed ? CrossOut(d, p) : d;
 }
 
-void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride) {
+void RasterIcon(Icon icon, int size, std::uint8_t* plain, std::uint8_t* crossed, int stride) {
     // The icon's [-1, 1] square fills the cell but for a margin the distance field needs.
     float margin = kIconFieldRange * 0.5f;
     float half = (static_cast<float>(size) - 2 * margin) * 0.5f;
-    // Distance in texels from a point of the cell (texel centres at x + 0.5) to the outline.
-    auto texels = [&](float x, float y) {
-        Vector2 p{(x - static_cast<float>(size) * 0.5f) / half,
-                  (y - static_cast<float>(size) * 0.5f) / half};
-        return IconDistance(sprite, p) * half;
+    // A point of the cell (texel centres at x + 0.5) in icon space.
+    auto at = [&](float x, float y) -> V2 {
+        return {(x - static_cast<float>(size) * 0.5f) / half,
+                (y - static_cast<float>(size) * 0.5f) / half};
     };
+    auto byte = [&](float distance) { return ToByte(0.5f - distance * half / kIconFieldRange); };
     // Every shape's field changes by at most its distance moved (true distances, and mins and
     // maxes of them), so a square whose centre lies farther from the outline than the field's
     // half range plus the square's half diagonal saturates throughout, and most of a cell is
     // filled without evaluating it. A tenth of a texel of slack covers rounding. Squares may run
-    // past the cell's edge; only their part inside is written.
+    // past the cell's edge; only their part inside is written. Both versions share each
+    // evaluation of the picture.
     auto fill = [&](auto& self, int x0, int y0, int width) -> void {
         if (x0 >= size || y0 >= size) return;
         int x1 = std::min(x0 + width, size), y1 = std::min(y0 + width, size);
         float centre = static_cast<float>(width) * 0.5f;
-        float d = texels(static_cast<float>(x0) + centre, static_cast<float>(y0) + centre);
-        if (std::fabs(d) > margin + centre * std::numbers::sqrt2_v<float> + 0.1f) {
-            std::uint8_t value = d > 0 ? 0 : 255;
+        V2 p = at(static_cast<float>(x0) + centre, static_cast<float>(y0) + centre);
+        float d = Shape(icon, p);
+        float reach = (margin + centre * std::numbers::sqrt2_v<float> + 0.1f) / half;
+        float dCrossed = CrossOut(d, p);
+        if (std::fabs(d) > reach && std::fabs(dCrossed) > reach) {
             for (int y = y0; y < y1; ++y) {
-                std::fill_n(&cell[static_cast<std::size_t>(y) * stride + x0], x1 - x0, value);
+                auto row = static_cast<std::size_t>(y) * stride + x0;
+                std::fill_n(&plain[row], x1 - x0, d > 0 ? 0 : 255);
+                std::fill_n(&crossed[row], x1 - x0, dCrossed > 0 ? 0 : 255);
             }
         } else if (width > kIconBlockMin) {
             int w = width / 2;
@@ -439,9 +447,11 @@ void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride) {
         } else {
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
-                    cell[static_cast<std::size_t>(y) * stride + x] = ToByte(
-                        0.5f - texels(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) /
-                                   kIconFieldRange);
+                    V2 q = at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                    float shape = Shape(icon, q);
+                    auto texel = static_cast<std::size_t>(y) * stride + x;
+                    plain[texel] = byte(shape);
+                    crossed[texel] = byte(CrossOut(shape, q));
                 }
             }
         }
@@ -456,9 +466,10 @@ int IconSlot(Icon icon, bool crossed) { return static_cast<int>(icon) * 2 + (cro
 std::vector<std::uint8_t> DrawIconCells(int size) {
     auto cell = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(kIconSlots) * cell);
-    for (int slot = 0; slot < kIconSlots; ++slot) {
-        RasterIcon({static_cast<Icon>(slot / 2), slot % 2 == 1}, size,
-                   &cells[static_cast<std::size_t>(slot) * cell], size);
+    for (int i = 0; i < kIconCount; ++i) {
+        auto icon = static_cast<Icon>(i);
+        RasterIcon(icon, size, &cells[static_cast<std::size_t>(IconSlot(icon, false)) * cell],
+                   &cells[static_cast<std::size_t>(IconSlot(icon, true)) * cell], size);
     }
     return cells;
 }

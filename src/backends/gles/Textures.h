@@ -45,10 +45,11 @@ Pixels HalfSize(const Pixels& image);
 // inside.
 float IconDistance(IconSprite sprite, engine::Vector2 p);
 
-// Writes the icon as a one-channel distance field into a size x size cell of an atlas (stride in
-// bytes): 128 is the outline, larger inside; kIconFieldRange cell texels span from 0 to 255.
+// Writes the icon and its crossed-out version as one-channel distance fields into two size x size
+// cells of an atlas (stride in bytes): 128 is the outline, larger inside; kIconFieldRange cell
+// texels span from 0 to 255.
 inline constexpr float kIconFieldRange = 16.0f;
-void RasterIcon(IconSprite sprite, int size, std::uint8_t* cell, int stride);
+void RasterIcon(Icon icon, int size, std::uint8_t* plain, std::uint8_t* crossed, int stride);
 // Every icon slot (see IconSlot) rastered into its own size x size cell, one after another.
 std::vector<std::uint8_t> DrawIconCells(int size);
 
