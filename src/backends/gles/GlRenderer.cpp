@@ -339,7 +339,7 @@ bool GlRenderer::FinishProgram(Program& program) {
 
 void GlRenderer::BuildPassPrograms() {
     static_assert(std::size(kPassPrograms) == static_cast<std::size_t>(kPasses));
-    if (passesTaken_ || general_.state != Program::State::Ready) return;
+    if (nextPass_ >= kPasses || general_.state != Program::State::Ready) return;
     if (passes_[0].state == Program::State::Unbuilt) {
         // All in one go, so the compiler's tables are made once more and then go for good.
         for (int i = 0; i < kPasses; ++i) {
@@ -349,19 +349,19 @@ void GlRenderer::BuildPassPrograms() {
         glReleaseShaderCompiler();
         return;
     }
+    // Taken into use one a frame, in order, each once the driver has it ready: its first draw
+    // compiles the machine code, so each frame meets at most one new program.
+    Program& next = passes_[static_cast<std::size_t>(nextPass_)];
     if (parallelCompile_) {
-        for (const Program& program : passes_) {
-            GLint done = 0;
-            glGetProgramiv(program.id, kCompletionStatus, &done);
-            if (!done) return;
-        }
+        GLint done = 0;
+        glGetProgramiv(next.id, kCompletionStatus, &done);
+        if (!done) return;
     }
-    // All taken into use in one frame, once the driver has every one: the general program goes
-    // before their first draws generate their machine code, which then takes the heap the
-    // general program's code leaves rather than piling on top of it.
-    passesTaken_ = true;
-    bool allReady = true;
-    for (Program& program : passes_) allReady = FinishProgram(program) && allReady;
+    FinishProgram(next);
+    if (++nextPass_ < kPasses) return;
+    // The general program goes once every draw kind has its own.
+    bool allReady = std::all_of(passes_.begin(), passes_.end(),
+                                [](const Program& p) { return p.state == Program::State::Ready; });
     if (allReady) {
         glDeleteProgram(general_.id);
         general_.id = 0;

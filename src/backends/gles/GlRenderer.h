@@ -26,10 +26,9 @@ namespace backends {
 // shader cache, and then runs every branch of a program for every pixel. So the first frames use
 // one general program that draws everything in one fixed render state, which keeps start-up to a
 // single compiled variant; from the second frame on, one program per draw kind (walls, tiles,
-// balls, base blocks, particles, UI shapes, UI glyphs) is built in the background, and once the
-// driver has them all they replace the general program together, in one frame, each with the
-// render state its kind needs; the general program goes first, so their machine code reuses its
-// memory. Each mesh kind, the particles and each run of UI quads are one
+// balls, base blocks, particles, UI shapes, UI glyphs) is built in the background, and each
+// replaces the general program for its draws as soon as it is ready, one a frame, with the
+// render state that kind needs. Each mesh kind, the particles and each run of UI quads are one
 // instanced draw apiece; the textures sampled never change shape.
 //
 // With multisampling (GPUs only: on a software rasteriser it costs four times the fill, tens of
@@ -76,7 +75,7 @@ public:
 
     int Samples() const { return samples_; }
     // Whether every draw kind is drawn by its own program now, the general one gone.
-    bool DrawKindProgramsInUse() const { return passesTaken_ && general_.id == 0; }
+    bool DrawKindProgramsInUse() const { return nextPass_ == kPasses && general_.id == 0; }
     std::string Description() const;
 
 private:
@@ -150,7 +149,7 @@ private:
     std::string driver_;             // renderer and version: binaries are only theirs
     Program general_;
     std::array<Program, kPasses> passes_{};
-    bool passesTaken_ = false;  // the draw-kind programs are in use (those that built)
+    int nextPass_ = 0;  // the draw-kind program to take into use next
     std::uint64_t framesDrawn_ = 0;
     FrameUniforms frameUniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
