@@ -255,7 +255,9 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
     if (!start(&compiled)) GTEST_SKIP() << "no display";
     auto built = files();
     if (built.empty()) GTEST_SKIP() << "this driver hands out no program binaries";
-    EXPECT_EQ(built.size(), 8u);  // the general program and one per draw kind
+    // The general program, one per draw kind, and the icons' cells.
+    EXPECT_EQ(built.size(), 9u);
+    EXPECT_TRUE(built.count("icons.bin"));
 
     ASSERT_TRUE(start(&loaded));
     EXPECT_EQ(files(), built);

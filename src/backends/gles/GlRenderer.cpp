@@ -11,6 +11,7 @@
 #include <cstring>
 #include <span>
 
+#include "backends/gles/IconCache.h"
 #include "backends/gles/Meshes.h"
 #include "backends/gles/Shaders.h"
 #include "engine/services/Log.h"
@@ -185,11 +186,14 @@ void GlRenderer::BuildMesh(MeshBuffers& mesh, const MeshData& data) {
     glBindVertexArray(0);
 }
 
-std::vector<std::uint8_t> GlRenderer::DrawIcons() { return DrawIconCells(kIconCell); }
+std::vector<std::uint8_t> GlRenderer::Icons(const std::filesystem::path& cacheDir) {
+    return IconCache(cacheDir).Cells(kIconCell);
+}
 
 bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
                       std::filesystem::path shaderCacheDir, std::string* error) {
     iconsDrawing_ = std::move(icons);
+    iconCacheDir_ = shaderCacheDir;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0;
     if (!version || std::sscanf(version, "OpenGL ES %d", &major) != 1 || major < 3) {
@@ -219,8 +223,6 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     GLint binaryFormats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
     if (binaryFormats > 0) programCache_ = ProgramCache(std::move(shaderCacheDir));
-#else
-    (void)shaderCacheDir;
 #endif
     driver_ = renderer + "|" + version;
     StartProgram(general_, -1, -1);
@@ -608,9 +610,10 @@ void GlRenderer::AllocateAtlas(int size) {
 void GlRenderer::EnsureIcons() {
     if (iconsPlaced_) return;
     iconsPlaced_ = true;
-    // All of them at once, from the cells drawn on a worker during start-up (drawn here again
-    // after the atlas is remade), which can then go.
-    std::vector<std::uint8_t> cells = iconsDrawing_.valid() ? iconsDrawing_.get() : DrawIcons();
+    // All of them at once, from the cells a worker read or drew during start-up (read or drawn
+    // here again after the atlas is remade), which can then go.
+    std::vector<std::uint8_t> cells =
+        iconsDrawing_.valid() ? iconsDrawing_.get() : Icons(iconCacheDir_);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     for (int slot = 0; slot < kIconSlots; ++slot) {

@@ -44,15 +44,17 @@ public:
     // Looks up a GL extension function by name (the window system's GetProcAddress).
     using ProcLoader = void* (*)(const char* name);
 
-    // Draws every icon's atlas cell; start it on a worker before the GL context exists.
-    static std::vector<std::uint8_t> DrawIcons();
+    // Every icon's atlas cell, read from cacheDir where an earlier start kept them, else drawn
+    // (and kept there; empty: always drawn). Start it on a worker before the GL context exists.
+    static std::vector<std::uint8_t> Icons(const std::filesystem::path& cacheDir);
 
     // Needs the GL context current. samples: MSAA samples wanted, 0 for none, negative to let
     // the renderer choose (4 on a GPU, none on a software rasteriser). The general program
     // builds on the driver's own threads where it can, so set-up continues meanwhile; a build
-    // failure shows with the first frame. icons: the result of DrawIcons, if started.
+    // failure shows with the first frame. icons: the result of Icons, if started.
     // shaderCacheDir: where built programs are kept as driver binaries, so later starts skip
-    // compiling them (empty: none kept).
+    // compiling them (empty: none kept), and the icons' cache dir for Icons when the atlas is
+    // remade.
     bool Init(int samples, ProcLoader loader, std::future<std::vector<std::uint8_t>> icons,
               std::filesystem::path shaderCacheDir, std::string* error);
 
@@ -172,6 +174,7 @@ private:
     int atlasSize_ = 0;
     bool iconsPlaced_ = false;
     std::future<std::vector<std::uint8_t>> iconsDrawing_;
+    std::filesystem::path iconCacheDir_;
     ShelfPacker textPacker_;
     std::uint64_t atlasGeneration_ = 1;
 };

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "backends/gles/CacheFile.h"
 
 namespace backends {
 namespace {
@@ -11,17 +11,17 @@ namespace {
 constexpr char kMagic[4] = {'R', 'P', 'G', 'L'};
 constexpr std::size_t kHeader = sizeof kMagic + sizeof(std::uint32_t);
 
-// FNV-1a, each text closed by a byte no text holds so their boundaries count.
+// Each text closed by a byte no text holds, so their boundaries count.
 std::uint64_t Hash(std::uint64_t hash, std::string_view text) {
-    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-    return (hash ^ 0xff) * 1099511628211ull;
+    constexpr char kEnd = '\xff';
+    return CacheFile::Hash(CacheFile::Hash(hash, text.data(), text.size()), &kEnd, 1);
 }
 
 }  // namespace
 
 std::uint64_t ProgramCache::Key(std::string_view driver, std::string_view vertexSource,
                                 std::string_view fragmentSource) {
-    return Hash(Hash(Hash(14695981039346656037ull, driver), vertexSource), fragmentSource);
+    return Hash(Hash(Hash(CacheFile::kHashStart, driver), vertexSource), fragmentSource);
 }
 
 std::vector<char> ProgramCache::Encode(const Binary& binary) {
@@ -49,24 +49,12 @@ std::filesystem::path ProgramCache::FileOf(std::uint64_t key) const {
 
 std::optional<ProgramCache::Binary> ProgramCache::Load(std::uint64_t key) const {
     if (!Enabled()) return std::nullopt;
-    std::ifstream in(FileOf(key), std::ios::binary);
-    return Decode(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
+    return Decode(CacheFile::Read(FileOf(key)));
 }
 
 void ProgramCache::Save(std::uint64_t key, const Binary& binary) const {
     if (!Enabled() || binary.bytes.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    std::filesystem::path file = FileOf(key);
-    std::filesystem::path partial = file;
-    partial += ".part";
-    {
-        std::vector<char> bytes = Encode(binary);
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return;
-    }
-    std::filesystem::rename(partial, file, ec);
+    CacheFile::Write(FileOf(key), Encode(binary));
 }
 
 }  // namespace backends

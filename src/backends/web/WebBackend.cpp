@@ -179,7 +179,7 @@ std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvasSelector
     emscripten_webgl_make_context_current(impl->context);
 
     std::promise<std::vector<std::uint8_t>> icons;
-    icons.set_value(GlRenderer::DrawIcons());
+    icons.set_value(GlRenderer::Icons({}));
     impl->renderer = std::make_unique<GlRenderer>();
     std::string glError;
     auto loader = [](const char* name) { return emscripten_webgl_get_proc_address(name); };

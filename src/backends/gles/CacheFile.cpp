@@ -1,0 +1,45 @@
+#include "backends/gles/CacheFile.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace backends {
+
+std::vector<char> CacheFile::Read(const std::filesystem::path& file) {
+    // A folder opens as a stream too; only a regular file has a size.
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size == 0) return {};
+    std::vector<char> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return {};
+    return bytes;
+}
+
+void CacheFile::Write(const std::filesystem::path& file, std::span<const char> bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path partial = file;
+    partial += ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return;
+    }
+    std::filesystem::rename(partial, file, ec);
+}
+
+std::uint64_t CacheFile::Hash(std::uint64_t hash, const void* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < size; ++i) hash = (hash ^ bytes[i]) * kPrime;
+    return hash;
+}
+
+}  // namespace backends

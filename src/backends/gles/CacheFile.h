@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace backends {
+
+// Files a later start reads instead of redoing work. A cache is a convenience: a file missing or
+// unreadable reads as empty, a write that fails leaves things as they were, and either only means
+// the work is done again.
+class CacheFile {
+public:
+    // The whole file; empty when there is none or it cannot be read.
+    static std::vector<char> Read(const std::filesystem::path& file);
+    // Writes a side file and renames it into place, so a reader never sees half a file; makes the
+    // folder first when needed.
+    static void Write(const std::filesystem::path& file, std::span<const char> bytes);
+
+    // FNV-1a over 64-bit words (then the bytes left), continuing from hash: changing any one
+    // word always changes the result.
+    static constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+    static std::uint64_t Hash(std::uint64_t hash, const void* data, std::size_t size);
+};
+
+}  // namespace backends
