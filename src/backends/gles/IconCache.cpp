@@ -104,7 +104,10 @@ std::optional<std::vector<std::uint8_t>> IconCache::Decode(std::span<const char>
     if (header[0] != key || header[1] != file.size() - kHeader ||
         header[2] != CacheFile::Hash(CacheFile::kHashStart, cells, header[1]))
         return std::nullopt;
-    return std::vector<std::uint8_t>(cells, cells + header[1]);
+    // A copy between byte types of different names would go byte by byte.
+    std::vector<std::uint8_t> kept(header[1]);
+    std::memcpy(kept.data(), cells, kept.size());
+    return kept;
 }
 
 std::vector<std::uint8_t> IconCache::Cells(int cellSize) const {
