@@ -19,7 +19,8 @@ struct WindowOptions {
     std::string title = "Rollpaint";
     bool audio = true;
     int samples = -1;  // MSAA of the 3D view: -1 lets the renderer choose, 0 turns it off
-    // Where built shader programs are kept for the next start; empty keeps none.
+    // Where built shader programs, the icons and the font choice are kept for the next start;
+    // empty keeps none.
     std::filesystem::path shaderCacheDir;
 };
 

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+
+#include "backends/gles/CacheFile.h"
+#include "backends/sdl/FontChoice.h"
 
 #include "engine/services/Log.h"
 
@@ -15,28 +18,6 @@ namespace {
 constexpr int kMaxPixelSize = 512;
 // Fonts open at this size, then change to what each text needs.
 constexpr int kFirstPixelSize = 32;
-
-bool MatchFace(bool bold, std::string& file, int& index, int& weight) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ru"));
-    if (!pattern) return false;
-    if (bold) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    FcChar8* path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-    if (found) {
-        file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch)
-            weight = FC_WEIGHT_REGULAR;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
 
 std::string KeyOf(const std::string& text, int pixelSize, bool bold, engine::TextAlign align) {
     std::string key;
@@ -49,6 +30,15 @@ std::string KeyOf(const std::string& text, int pixelSize, bool bold, engine::Tex
     return key;
 }
 
+// The kept answer, when there is one that is whole and still holds.
+std::optional<FontChoice> KeptChoice(const std::filesystem::path& file) {
+    if (file.empty()) return std::nullopt;
+    std::vector<char> bytes = CacheFile::Read(file);
+    std::optional<FontChoice> choice = FontChoice::Decode({bytes.data(), bytes.size()});
+    if (choice && !choice->StillHolds(std::getenv)) return std::nullopt;
+    return choice;
+}
+
 }  // namespace
 
 TextCache::~TextCache() {
@@ -59,53 +49,55 @@ TextCache::~TextCache() {
     if (fonts_.ttfStarted) TTF_Quit();
 }
 
-TextCache::Fonts TextCache::OpenFonts() {
+TextCache::Fonts TextCache::OpenFonts(const std::filesystem::path& choiceFile) {
     Fonts fonts;
-    if (!FcInit()) {
-        fonts.problem = "fontconfig did not start";
-        return fonts;
-    }
-    std::string files[2];
-    int indices[2] = {0, 0};
-    int weight = 0;
-    bool found = MatchFace(false, files[0], indices[0], weight);
-    // Without a real bold face the regular one is emboldened.
-    bool syntheticBold =
-        !found || !MatchFace(true, files[1], indices[1], weight) || weight < FC_WEIGHT_DEMIBOLD;
-    FcFini();
-    if (!found) {
-        fonts.problem = "no font with Cyrillic found";
-        return fonts;
-    }
     if (TTF_Init() != 0) {
         fonts.problem = std::string("SDL_ttf did not start (") + TTF_GetError() + ")";
         return fonts;
     }
     fonts.ttfStarted = true;
-    for (int i = 0; i < 2; ++i) {
-        bool bold = i == 1;
-        const std::string& file = bold && !syntheticBold ? files[1] : files[0];
-        int index = bold && !syntheticBold ? indices[1] : indices[0];
-        TTF_Font* font = TTF_OpenFontIndex(file.c_str(), kFirstPixelSize, index);
-        if (!font) {
-            fonts.problem = "cannot open font " + file + " (" + TTF_GetError() + ")";
-            return fonts;
-        }
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        if (bold && syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        fonts.faces[static_cast<std::size_t>(i)] = {font, kFirstPixelSize};
+    if (std::optional<FontChoice> kept = KeptChoice(choiceFile)) {
+        OpenFaces(*kept, fonts);
+        if (fonts.problem.empty()) return fonts;
+        fonts.problem.clear();
+    }
+    std::optional<FontChoice> choice = FontChoice::LookUp(std::getenv, &fonts.problem);
+    if (!choice) return fonts;
+    OpenFaces(*choice, fonts);
+    if (fonts.problem.empty() && !choiceFile.empty()) {
+        std::string text = choice->Encode();
+        if (!text.empty()) CacheFile::Write(choiceFile, text);
     }
     return fonts;
 }
 
+void TextCache::OpenFaces(const FontChoice& choice, Fonts& fonts) {
+    for (std::size_t i = 0; i < fonts.faces.size(); ++i) {
+        OpenFace& open = fonts.faces[i];
+        if (open.font) TTF_CloseFont(open.font);
+        open = {};
+        const FontChoice::Face& face = choice.faces[i];
+        TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), kFirstPixelSize, face.index);
+        if (!font) {
+            fonts.problem = "cannot open font " + face.file + " (" + TTF_GetError() + ")";
+            return;
+        }
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        if (i == 1 && choice.syntheticBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        open.font = font;
+        open.pixelSize = kFirstPixelSize;
+    }
+}
+
 void TextCache::Prefetch() {
-    if (!looked_ && !opening_.valid()) opening_ = std::async(std::launch::async, &OpenFonts);
+    if (!looked_ && !opening_.valid())
+        opening_ = std::async(std::launch::async, &OpenFonts, choiceFile_);
 }
 
 bool TextCache::FindFonts() {
     if (looked_) return fonts_.problem.empty();
     looked_ = true;
-    fonts_ = opening_.valid() ? opening_.get() : OpenFonts();
+    fonts_ = opening_.valid() ? opening_.get() : OpenFonts(choiceFile_);
     if (!fonts_.problem.empty()) {
         engine::Log::Error(fonts_.problem + "; text is not drawn");
         return false;

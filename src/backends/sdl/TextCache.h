@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -18,12 +19,17 @@ struct _TTF_Font;
 
 namespace backends {
 
-// Measures and renders UTF-8 text with SDL_ttf from the font fontconfig picks for Russian (so
-// Cyrillic and Latin both have glyphs), caching each (text, size, bold, alignment). One font is
-// open per face, set to each size as text needs it, and entries unused for a while are dropped.
+struct FontChoice;
+
+// Measures and renders UTF-8 text with SDL_ttf from the fonts of a FontChoice, caching each
+// (text, size, bold, alignment). One font is open per face, set to each size as text needs it,
+// and entries unused for a while are dropped.
 class TextCache final : public TextImages, public engine::TextMeasurer {
 public:
-    TextCache() = default;
+    // choiceFile: where the font choice is kept for later starts; empty asks fontconfig each
+    // time.
+    explicit TextCache(std::filesystem::path choiceFile = {})
+        : choiceFile_(std::move(choiceFile)) {}
     ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -54,12 +60,15 @@ private:
         bool ttfStarted = false;
         std::string problem;  // why there is no font, or empty
     };
-    static Fonts OpenFonts();
+    static Fonts OpenFonts(const std::filesystem::path& choiceFile);
+    // Opens both faces into fonts, or says in its problem why not.
+    static void OpenFaces(const FontChoice& choice, Fonts& fonts);
     bool FindFonts();
     _TTF_Font* FontFor(int pixelSize, bool bold);
     static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text,
                                              engine::TextAlign align);
 
+    std::filesystem::path choiceFile_;
     bool looked_ = false;
     std::future<Fonts> opening_;
     Fonts fonts_;
