@@ -1,8 +1,6 @@
 #include "engine/audio/WavFile.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include "engine/core/MappedFile.h"
 
 #include <algorithm>
 #include <array>
@@ -310,23 +308,15 @@ std::optional<T> ReadFile(const std::string& path, std::string* error,
     if (size > kMaxFileBytes) {
         return fail("file too large (" + std::to_string(size) + " bytes)");
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Mapped rather than read: a probe touches only the pages holding the chunk headers.
+    const MappedFile mapped(path);
+    if (size > 0 && mapped.Empty()) {
         return fail("cannot open");
     }
-    // Mapped rather than read: a probe touches only the pages holding the chunk headers.
-    void* mapped =
-        size == 0 ? nullptr
-                  : ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED) {
-        return fail("read failed");
-    }
-    const Bytes bytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(size));
+    const Bytes bytes(static_cast<const std::uint8_t*>(mapped.Data()), mapped.Size());
 
     std::string reason;
     std::optional<T> result = parse(bytes, &reason);
-    if (mapped != nullptr) ::munmap(mapped, static_cast<std::size_t>(size));
     if (!result) {
         return fail(reason);
     }
