@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "backends/gles/CacheFile.h"
 #include "backends/sdl/FontChoice.h"
 #include "backends/sdl/TextCache.h"
+#include "support/ScopedTempDir.h"
 
 namespace {
 
@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 class FontChoiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("font_choice_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static void Write(const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     }
@@ -36,7 +29,8 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
 
-    fs::path dir;
+    support::ScopedTempDir temp{"rollpaint-font-choice"};
+    const fs::path& dir = temp.Path();
 };
 
 TEST_F(FontChoiceTest, AnAnswerReadsBackWholeAndAnythingDamagedReadsAsNone) {

@@ -243,6 +243,8 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
         std::map<std::string, std::pair<std::string, fs::file_time_type>> contents;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(cache, ec)) {
+            // The text's, not the renderer's.
+            if (entry.path().filename() == "font-choice") continue;
             std::ifstream in(entry.path(), std::ios::binary);
             contents[entry.path().filename().string()] = {
                 std::string(std::istreambuf_iterator<char>(in), {}),
