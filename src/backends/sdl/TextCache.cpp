@@ -77,17 +77,9 @@ void TextCache::OpenFaces(const FontChoice& choice, Fonts& fonts) {
         if (open.font) TTF_CloseFont(open.font);
         open = {};
         const FontChoice::Face& face = choice.faces[i];
-        // From memory: through a file the font would seek and read for every glyph it loads.
-        open.file = engine::MappedFile(face.file);
-        SDL_RWops* source =
-            open.file.Empty()
-                ? nullptr
-                : SDL_RWFromConstMem(open.file.Data(), static_cast<int>(open.file.Size()));
-        TTF_Font* font =
-            source ? TTF_OpenFontIndexRW(source, 1, kFirstPixelSize, face.index) : nullptr;
+        TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), kFirstPixelSize, face.index);
         if (!font) {
-            fonts.problem = "cannot open font " + face.file + " (" +
-                            (source ? TTF_GetError() : "not readable") + ")";
+            fonts.problem = "cannot open font " + face.file + " (" + TTF_GetError() + ")";
             return;
         }
         TTF_SetFontHinting(font, TTF_HINTING_LIGHT);

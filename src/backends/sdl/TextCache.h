@@ -12,7 +12,6 @@
 
 #include "backends/gles/DrawList.h"
 #include "backends/gles/TextImage.h"
-#include "engine/core/MappedFile.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/TextMeasurer.h"
 
@@ -54,8 +53,6 @@ private:
     struct OpenFace {
         _TTF_Font* font = nullptr;
         int pixelSize = 0;
-        // The font file, read by the font straight from memory; it outlives the font.
-        engine::MappedFile file;
     };
     // What the worker hands over: both faces open, or why there is no text.
     struct Fonts {

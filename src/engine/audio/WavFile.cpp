@@ -1,6 +1,8 @@
 #include "engine/audio/WavFile.h"
 
-#include "engine/core/MappedFile.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -308,15 +310,23 @@ std::optional<T> ReadFile(const std::string& path, std::string* error,
     if (size > kMaxFileBytes) {
         return fail("file too large (" + std::to_string(size) + " bytes)");
     }
-    // Mapped rather than read: a probe touches only the pages holding the chunk headers.
-    const MappedFile mapped(path);
-    if (size > 0 && mapped.Empty()) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return fail("cannot open");
     }
-    const Bytes bytes(static_cast<const std::uint8_t*>(mapped.Data()), mapped.Size());
+    // Mapped rather than read: a probe touches only the pages holding the chunk headers.
+    void* mapped =
+        size == 0 ? nullptr
+                  : ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        return fail("read failed");
+    }
+    const Bytes bytes(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(size));
 
     std::string reason;
     std::optional<T> result = parse(bytes, &reason);
+    if (mapped != nullptr) ::munmap(mapped, static_cast<std::size_t>(size));
     if (!result) {
         return fail(reason);
     }
