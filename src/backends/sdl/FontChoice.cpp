@@ -10,9 +10,18 @@ namespace backends {
 namespace {
 
 constexpr std::string_view kHeader = "rollpaint font choice 1";
-constexpr const char* kSteering[] = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-    "XDG_CONFIG_HOME", "XDG_CACHE_HOME",  "XDG_DATA_HOME"};
+// Where fontconfig reads its setup from, and the languages it fills a pattern's defaults with.
+constexpr const char* kSteering[] = {"FONTCONFIG_FILE",
+                                     "FONTCONFIG_PATH",
+                                     "FONTCONFIG_SYSROOT",
+                                     "HOME",
+                                     "XDG_CONFIG_HOME",
+                                     "XDG_CACHE_HOME",
+                                     "XDG_DATA_HOME",
+                                     "FC_LANG",
+                                     "LC_ALL",
+                                     "LC_CTYPE",
+                                     "LANG"};
 
 bool MatchFace(bool bold, FontChoice::Face& face, int& weight) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ru"));

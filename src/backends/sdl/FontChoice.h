@@ -32,7 +32,8 @@ struct FontChoice {
     std::array<Face, 2> faces;  // regular, bold
     // Without a real bold face the regular one is emboldened.
     bool syntheticBold = false;
-    // The variables that steer where fontconfig looks, as NAME=value, or NAME when unset.
+    // The variables that steer fontconfig (where it looks, the languages it assumes), as
+    // NAME=value, or NAME when unset.
     std::vector<std::string> environment;
     // fontconfig's setup files and folders, its caches and font folders, and the chosen fonts.
     std::vector<Stamp> stamps;
