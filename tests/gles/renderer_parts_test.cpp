@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "backends/gles/DepthSlices.h"
 #include "backends/gles/Meshes.h"
 #include "backends/gles/ProgramCache.h"
 #include "backends/gles/Shaders.h"
@@ -70,6 +71,57 @@ TEST(ShaderSource, BuildsInTheChoicesItIsGiven) {
     EXPECT_NE(glyphs.find("#define SHAPE_KIND 1\n"), std::string::npos);
     EXPECT_NE(walls.find("precision highp float"), std::string::npos);
     EXPECT_EQ(general.find("precision highp float"), std::string::npos);
+}
+
+TEST(DepthSlices, EachFrameDrawsNearerThanAllSinceTheLastClear) {
+    using backends::DepthSlices;
+    DepthSlices slices(true);
+    float nearestSinceClear = 0;
+    int clears = 0;
+    const int frames = 3 * DepthSlices::kSlices;
+    for (int frame = 0; frame < frames; ++frame) {
+        DepthSlices::Range r = slices.Next(0, 540, 960);
+        SCOPED_TRACE(frame);
+        EXPECT_LT(r.nearest, r.farthest);
+        EXPECT_GE(r.nearest, 0.0f);
+        EXPECT_EQ(r.clear, frame % DepthSlices::kSlices == 0);
+        if (r.clear) {
+            ++clears;
+            EXPECT_EQ(r.farthest, 1.0f);  // the clear value
+        } else {
+            // Depth left by earlier frames is at least their nearest: behind all of this one.
+            EXPECT_LE(r.farthest, nearestSinceClear);
+        }
+        nearestSinceClear = r.nearest;
+    }
+    EXPECT_EQ(clears, 3);
+
+    DepthSlices gpu(false);
+    for (int frame = 0; frame < 3; ++frame) {
+        DepthSlices::Range r = gpu.Next(0, 540, 960);
+        EXPECT_TRUE(r.clear && r.nearest == 0.0f && r.farthest == 1.0f);
+    }
+}
+
+TEST(DepthSlices, AnotherTargetOrSizeOrAForgottenOneClears) {
+    using backends::DepthSlices;
+    struct Case {
+        const char* what;
+        unsigned target;
+        int width, height;
+        bool forget, clears;
+    } const cases[] = {
+        {"same", 0, 540, 960, false, false},       {"other target", 3, 540, 960, false, true},
+        {"other width", 0, 541, 960, false, true}, {"other height", 0, 540, 961, false, true},
+        {"forgotten", 0, 540, 960, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DepthSlices slices(true);
+        slices.Next(0, 540, 960);
+        if (c.forget) slices.Forget();
+        EXPECT_EQ(slices.Next(c.target, c.width, c.height).clear, c.clears);
+    }
 }
 
 TEST(ShelfPacker, FillsShelvesOfLikeHeightsAndRefusesWhatDoesNotFit) {

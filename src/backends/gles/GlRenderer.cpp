@@ -210,6 +210,8 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(samples < 0 ? (software ? 0 : 4) : samples, static_cast<int>(maxSamples));
+    // Multisampled targets have their depth discarded after each frame.
+    depthSlices_ = DepthSlices(software && samples_ == 0);
 
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (loader && extensions && std::strstr(extensions, "GL_KHR_parallel_shader_compile")) {
@@ -747,7 +749,9 @@ void GlRenderer::DrawInto(unsigned framebuffer, const engine::Frame& frame,
         const engine::Color& c = frame.camera.clear;
         glClearColor(c.r, c.g, c.b, 1);
     }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DepthSlices::Range depth = depthSlices_.Next(resolve ? sceneFbo_ : framebuffer, width, height);
+    glDepthRangef(depth.nearest, depth.farthest);
+    glClear(GL_COLOR_BUFFER_BIT | (depth.clear ? GL_DEPTH_BUFFER_BIT : 0));
     if (!FinishProgram(general_) && general_.state == Program::State::Failed) return;
     BindTextures();
     if (frame.camera.present && !cover) {
@@ -847,6 +851,7 @@ bool GlRenderer::Capture(const engine::Frame& frame, const std::vector<UiQuad>& 
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
+    depthSlices_.Forget();
     glDeleteRenderbuffers(1, &color);
     glDeleteRenderbuffers(1, &depth);
     return ok;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/gles/DepthSlices.h"
 #include "backends/gles/DrawList.h"
 #include "backends/gles/Meshes.h"
 #include "backends/gles/ProgramCache.h"
@@ -145,6 +146,7 @@ private:
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     unsigned frameFbo_ = 0, frameColor_ = 0;
     int viewWidth_ = 1, viewHeight_ = 1;
+    DepthSlices depthSlices_{false};
 
     bool parallelCompile_ = false;
     ProgramCache programCache_{{}};  // keeps nothing when the driver cannot hand out binaries

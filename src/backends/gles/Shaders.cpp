@@ -131,7 +131,7 @@ void main() {
         vUv = mix(i3.xy, i3.zw, (pos - i0.xy) / max(i0.zw, vec2(1e-4)));
         vColor = i1;
         vFlat = i2;
-        // In front of everything: window depth 0.
+        // In front of everything: the near end of the depth range.
         gl_Position = vec4(pos / uScreen * 2.0 - 1.0, -1.0, 1.0);
     }
 }

@@ -21,7 +21,9 @@ namespace engine {
 
 // Where the light comes from (towards it): above, a little in front and to the left.
 inline constexpr Vector3 kLightFrom{-0.35f, 1.0f, -0.55f};
-inline constexpr float kNearPlane = 0.05f;
+// Nothing comes within several units of the camera, and depth precision grows with the near
+// plane's distance, which a renderer may spend on reusing the depth buffer across frames.
+inline constexpr float kNearPlane = 1.0f;
 inline constexpr float kFarPlane = 400.0f;
 
 struct FrameCamera {
