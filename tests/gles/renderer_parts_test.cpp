@@ -12,6 +12,7 @@
 #include "backends/gles/ShelfPacker.h"
 #include "backends/gles/SkinLayers.h"
 #include "backends/gles/TextImage.h"
+#include "backends/gles/UiCover.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -121,6 +122,85 @@ TEST(DepthSlices, AnotherTargetOrSizeOrAForgottenOneClears) {
         slices.Next(0, 540, 960);
         if (c.forget) slices.Forget();
         EXPECT_EQ(slices.Next(c.target, c.width, c.height).clear, c.clears);
+    }
+}
+
+backends::UiQuad Shape(float x, float y, float w, float h, float radius, float alpha = 1) {
+    backends::UiQuad q;
+    q.x = x;
+    q.y = y;
+    q.width = w;
+    q.height = h;
+    q.radius = radius;
+    q.color = {0.2f, 0.6f, 0.4f, alpha};
+    return q;
+}
+
+// The shape program's signed distance to a rounded rectangle's outline, in pixels.
+float Distance(const backends::UiQuad& q, float px, float py) {
+    float hx = q.width / 2, hy = q.height / 2;
+    float r = std::min({q.radius, hx, hy});
+    float qx = std::fabs(px - (q.x + hx)) - hx + r, qy = std::fabs(py - (q.y + hy)) - hy + r;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+           r;
+}
+
+TEST(UiCover, LeavesOutOnlyWhatALaterOpaqueShapeSurelyCovers) {
+    // A drop shadow and the button drawn over it, a little higher.
+    std::vector<backends::UiQuad> quads = {Shape(120, 120, 300, 85, 45),
+                                           Shape(120, 125, 300, 85, 45)};
+    quads[0].softness = 7.65f;
+    quads[0].color[3] = 0.16f;
+    std::vector<backends::PixelRect> parts;
+    backends::VisibleParts(quads, 0, parts);
+    ASSERT_GT(parts.size(), 1u);
+    backends::PixelRect area = backends::ShapeArea(quads[0]);
+    int shown = 0, hidden = 0;
+    for (float py = std::floor(area[1]) + 0.5f; py < area[1] + area[3]; ++py) {
+        for (float px = std::floor(area[0]) + 0.5f; px < area[0] + area[2]; ++px) {
+            if (px < area[0] || py < area[1]) continue;
+            int in = 0;
+            for (const auto& p : parts)
+                in += px >= p[0] && px < p[0] + p[2] && py >= p[1] && py < p[1] + p[3];
+            ASSERT_LE(in, 1) << px << "," << py;  // parts never overlap
+            if (in) {
+                ++shown;
+            } else {
+                ++hidden;
+                // Left out only where the button's coverage is 1 whatever the ramp's width.
+                ASSERT_LE(Distance(quads[1], px, py), -1.5f) << px << "," << py;
+            }
+        }
+    }
+    EXPECT_GT(hidden, shown);  // most of the shadow lies under the button
+    // The last shape has nothing drawn after it.
+    parts.clear();
+    backends::VisibleParts(quads, 1, parts);
+    EXPECT_EQ(parts, std::vector<backends::PixelRect>{backends::ShapeArea(quads[1])});
+}
+
+TEST(UiCover, KeepsAllOfAShapeNothingOpaqueIsDrawnOver) {
+    struct Case {
+        const char* what;
+        backends::UiQuad over;
+    };
+    backends::UiQuad soft = Shape(0, 0, 200, 100, 10), ring = soft, text = soft, icon = soft;
+    soft.softness = 4;
+    ring.outline = 2;
+    text.kind = backends::UiQuadKind::Text;
+    icon.kind = backends::UiQuadKind::Icon;
+    const Case cases[] = {{"translucent", Shape(0, 0, 200, 100, 10, 0.95f)},
+                          {"blurred", soft},
+                          {"an outline", ring},
+                          {"text", text},
+                          {"an icon", icon},
+                          {"elsewhere", Shape(300, 0, 200, 100, 10)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<backends::UiQuad> quads = {Shape(10, 10, 100, 50, 5), c.over};
+        std::vector<backends::PixelRect> parts;
+        backends::VisibleParts(quads, 0, parts);
+        EXPECT_EQ(parts, std::vector<backends::PixelRect>{backends::ShapeArea(quads[0])});
     }
 }
 

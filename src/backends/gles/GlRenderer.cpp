@@ -668,8 +668,22 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     scratch_.clear();
     scratch_.reserve(ui.size());
     const float atlas = static_cast<float>(atlasSize_);
-    for (const UiQuad& q : ui) {
+    for (std::size_t i = 0; i < ui.size(); ++i) {
+        const UiQuad& q = ui[i];
         std::array<float, 4> rect{q.x, q.y, q.width, q.height}, uv{0, 0, 0, 0};
+        auto push = [&](const PixelRect& last) {
+            scratch_.push_back({rect[0], rect[1], rect[2], rect[3], q.color[0], q.color[1],
+                                q.color[2], q.color[3], q.radius, q.softness,
+                                static_cast<float>(q.kind), q.outline, last[0], last[1], last[2],
+                                last[3]});
+        };
+        if (q.kind == UiQuadKind::Shape) {
+            // A quad for each part that shows.
+            shapeParts_.clear();
+            VisibleParts(ui, i, shapeParts_);
+            for (const PixelRect& part : shapeParts_) push(part);
+            continue;
+        }
         if (q.kind == UiQuadKind::Icon) {
             float x = static_cast<float>((q.iconSlot % kIconColumns) * kIconCell);
             float y = static_cast<float>((q.iconSlot / kIconColumns) * kIconCell);
@@ -689,9 +703,7 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
             uv = {x / atlas, y / atlas, (x + static_cast<float>(t.ink[2])) / atlas,
                   (y + static_cast<float>(t.ink[3])) / atlas};
         }
-        scratch_.push_back({rect[0], rect[1], rect[2], rect[3], q.color[0], q.color[1], q.color[2],
-                            q.color[3], q.radius, q.softness, static_cast<float>(q.kind), q.outline,
-                            uv[0], uv[1], uv[2], uv[3]});
+        push(uv);
     }
     frameUniforms_.screen = {static_cast<float>(viewWidth_), static_cast<float>(viewHeight_)};
     Upload(uiQuads_, scratch_.data(), scratch_.size());

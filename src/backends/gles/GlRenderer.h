@@ -15,6 +15,7 @@
 #include "backends/gles/ShelfPacker.h"
 #include "backends/gles/SkinLayers.h"
 #include "backends/gles/Textures.h"
+#include "backends/gles/UiCover.h"
 
 namespace backends {
 
@@ -160,6 +161,7 @@ private:
     MeshBuffers particles_, uiQuads_;  // the tile's quad, each with its own instances
     std::array<std::vector<MeshInstance>, kMeshKinds> meshScratch_;  // this frame's, by mesh
     std::vector<InstanceRecord> scratch_;
+    std::vector<PixelRect> shapeParts_;  // of one UI shape, see VisibleParts
 
     // Ball skins live in one texture array so every sphere is still a single draw.
     unsigned skins_ = 0;

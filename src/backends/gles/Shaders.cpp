@@ -10,6 +10,7 @@ namespace {
 //              wall sides, 1 for a block of the unit grid)
 //   particles: i0 centre + softness, i1 half-axis x + roundness, i2 half-axis y, i3 colour
 //   UI:        i0 pixel rectangle, i1 colour, i2 (radius, softness, kind, outline), i3 uv rectangle
+//              of a glyph, or the pixels a shape's quad covers
 
 // Shared by both stages, after the version line and the built-in choices: MODE fixes what the
 // program draws (otherwise the uMode uniform says), SHAPE_KIND whether its particles and UI
@@ -122,10 +123,11 @@ void main() {
         vFlat = vec4(i1.w, i0.w, 0.0, 0.0);
         gl_Position = uViewProj * vec4(i0.xyz + i1.xyz * corner.x + i2.xyz * corner.y, 1.0);
     } else {
-        // A UI quad in pixels; shapes get room around them for antialiasing and blur.
-        float pad = IS_SHAPE(i2.z) ? i2.y + 1.0 : 0.0;
+        // A UI quad in pixels. A glyph covers its rectangle; a shape covers the part of its
+        // rectangle, with room around it for antialiasing and blur, that i3 gives.
+        vec4 area = IS_SHAPE(i2.z) ? i3 : i0;
         vec2 halfSize = i0.zw * 0.5;
-        vec2 pos = i0.xy - vec2(pad) + (aPos.xy + 0.5) * (i0.zw + vec2(2.0 * pad));
+        vec2 pos = area.xy + (aPos.xy + 0.5) * area.zw;
         vLocal = vec3(pos - (i0.xy + halfSize), 0.0);
         vColor2 = vec3(halfSize, 0.0);
         vUv = mix(i3.xy, i3.zw, (pos - i0.xy) / max(i0.zw, vec2(1e-4)));
