@@ -97,6 +97,14 @@ std::string ProgramLog(unsigned program) {
     return log + text;
 }
 
+// Hands the heap's free pages back to the system: a compile frees megabytes of scratch, which
+// would otherwise stay resident under what is allocated after it.
+void GiveBackHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 // GL_KHR_parallel_shader_compile's query, which the ES 3.0 header lacks.
@@ -232,9 +240,7 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
         // The compiler's tables (megabytes) go now, before the rest of start-up piles up above
         // them on the heap; the draw-kind programs make them once more.
         glReleaseShaderCompiler();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        GiveBackHeap();
     }
 
     BuildMesh(meshes_[static_cast<int>(engine::Mesh::Cube)], BoxMesh(true));
@@ -362,6 +368,7 @@ void GlRenderer::BuildPassPrograms() {
         if (!done) return;
     }
     FinishProgram(next);
+    heapToGiveBack_ = true;
     if (++nextPass_ < kPasses) return;
     // The general program goes once every draw kind has its own.
     bool allReady = std::all_of(passes_.begin(), passes_.end(),
@@ -802,6 +809,8 @@ void GlRenderer::WarmUp() {
     nothing.color = {0, 0, 0, 0};
     DrawUi(std::span(&nothing, 1));
     glBindVertexArray(0);
+    // The draw compiled the program's machine code; its scratch goes before the first frame.
+    GiveBackHeap();
 }
 
 void GlRenderer::DrawFrame(const engine::Frame& frame, const std::vector<UiQuad>& ui, int width,
@@ -809,6 +818,12 @@ void GlRenderer::DrawFrame(const engine::Frame& frame, const std::vector<UiQuad>
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (samples_ > 0) EnsureTargets(width, height);
+    // A program's first draw compiles its machine code; that compile's scratch goes before the
+    // next program's, so the compiles do not pile up.
+    if (heapToGiveBack_) {
+        GiveBackHeap();
+        heapToGiveBack_ = false;
+    }
     // The first frame is drawn by the general program alone, so it comes up quickly.
     if (framesDrawn_++ > 0) BuildPassPrograms();
     DrawInto(0, frame, ui, width, height);

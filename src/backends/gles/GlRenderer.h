@@ -154,7 +154,8 @@ private:
     std::string driver_;             // renderer and version: binaries are only theirs
     Program general_;
     std::array<Program, kPasses> passes_{};
-    int nextPass_ = 0;  // the draw-kind program to take into use next
+    int nextPass_ = 0;             // the draw-kind program to take into use next
+    bool heapToGiveBack_ = false;  // a program was taken into use, so its first draw compiled
     std::uint64_t framesDrawn_ = 0;
     FrameUniforms frameUniforms_;
     std::array<MeshBuffers, kMeshKinds> meshes_{};
