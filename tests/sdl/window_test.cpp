@@ -305,9 +305,20 @@ TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
     muted->Play();
 
     engine::Engine engine(scene, *backend);
-    // The disk driver writes in real time: run for over half a second of it.
+    // The device opens after the first frame and the disk driver writes in real time: run until
+    // a quarter of a second of sound is in the file, however long a loaded machine takes to get
+    // there.
+    auto written = [&] {
+        std::error_code ec;
+        std::uintmax_t size = std::filesystem::file_size(file, ec);
+        return ec ? 0 : size;
+    };
+    constexpr std::uintmax_t kQuarterSecond = 48000 / 4 * 2 * sizeof(float);
     auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600)) engine.Step();
+    while (written() < kQuarterSecond &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        engine.Step();
+    }
     backend.reset();  // closes the device, flushing the file
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
