@@ -176,6 +176,13 @@ run "$tmp/warm.log" "$game" --frames 1 --data-dir "$tmp/data"
 fresh
 run "$tmp/warm.log" "$game" --frames 120 --data-dir "$tmp/data"
 run "$tmp/warm.log" "$floor/floor_instanced_cubes" --frames 60
+# The level's board, its win and the confetti need programs the main screen does not; without
+# this the first wave run below compiles them, and its peak memory is that compile's.
+fresh
+"$floor/floor_level_setup" "$tmp/data" "$tmp/warm.script" > /dev/null
+printf 'wait 2\nquit\n' >> "$tmp/warm.script"
+run "$tmp/warm.log" "$game" --script "$tmp/warm.script" --data-dir "$tmp/data" --ads offline --seed 1
+fresh
 cached=$(find "$MESA_SHADER_CACHE_DIR" -type f 2> /dev/null | wc -l)
 programs=$(find "$XDG_CACHE_HOME" -type f 2> /dev/null | wc -l)
 echo "Mesa shader cache and the game's program cache: private ($tmp), warmed by one untimed" \
