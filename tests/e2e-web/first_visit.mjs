@@ -10,8 +10,13 @@ const trackTolerance = 14;
 // Level 1's ten floor cells are each about 150x140 device pixels at this phone's size.
 const cellArea = 150 * 140;
 
+// A roll ends in a bump against a wall, or where the win stops the ball. The win can come
+// mid-roll, and a ball already on a cell's centre then settles there with no bump.
 async function rollsDone(game) {
-    return game.events({ event: "trigger", object: "ViewAnimation" }).length;
+    return (
+        game.events({ event: "trigger", object: "ViewAnimation" }).length +
+        game.events({ event: "win" }).length
+    );
 }
 
 async function roll(game, dx, dy) {
