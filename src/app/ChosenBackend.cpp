@@ -7,6 +7,7 @@
 #include "engine/services/Log.h"
 #ifdef ROLLPAINT_HAS_SDL
 #include "app/WindowLoader.h"
+#include "platform/desktop/ComposeTable.h"
 #include "platform/desktop/WindowPlacementFile.h"
 #endif
 
@@ -44,8 +45,10 @@ std::unique_ptr<ChosenBackend> ChosenBackend::Open(const Options& o,
 
 std::future<void> ChosenBackend::StartLoading([[maybe_unused]] const Options& o) {
 #ifdef ROLLPAINT_HAS_SDL
-    if (!o.headless)
+    if (!o.headless) {
+        engine::UseEmptyComposeTable();
         return std::async(std::launch::async, [] { PreloadWindowModule(ExecutablePath()); });
+    }
 #endif
     std::promise<void> none;
     none.set_value();

@@ -24,7 +24,9 @@ public:
     // autoplayer, a number of frames) open as asked or fitted to the screen, and keep nothing.
     static std::unique_ptr<ChosenBackend> Open(const Options& options, std::string* error);
     // Starts loading the window's code on a worker when the options ask for a window, so Open
-    // takes less time after other start-up work; the future is ready at once otherwise.
+    // takes less time after other start-up work; the future is ready at once otherwise. Call it
+    // before any other thread starts: it first sets the window system's environment (see
+    // UseEmptyComposeTable).
     static std::future<void> StartLoading(const Options& options);
     ~ChosenBackend();
     ChosenBackend(const ChosenBackend&) = delete;

@@ -126,11 +126,11 @@ int Run(const Options& o) {
         script = LoadScript(o.script);
         if (!script) return 2;
     }
-    // The stores open on a worker while the content is read and the backend comes up; the
-    // window's code loads on another meanwhile.
+    // The window's code loads on a worker while the content is read, and the stores open on
+    // another; the loading starts first, while this is the only thread.
+    std::future<void> loading = ChosenBackend::StartLoading(o);
     auto opening = OpenDesktopStores(o.dataDir.empty() ? DefaultDataDir(std::getenv)
                                                        : std::filesystem::path(o.dataDir));
-    std::future<void> loading = ChosenBackend::StartLoading(o);
     std::optional<Content> content = ReadContent(o.assetDir);
     if (!content) return 1;
     loading.get();

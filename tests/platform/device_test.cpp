@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "engine/services/CultureTime.h"
 #include "engine/services/Log.h"
+#include "platform/desktop/ComposeTable.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/SystemLanguage.h"
 #include "platform/desktop/UrlOpener.h"
@@ -280,6 +283,41 @@ TEST_F(SpawnTest, OpenUrlInBrowserHandsTheUrlToXdgOpenFromPath) {
     ASSERT_TRUE(WaitFor([&] { return fs::exists(target); }));
     EXPECT_EQ(Entries(dir_ / "out"), std::vector<std::string>{kAwkwardName});
     EXPECT_TRUE(Log::Errors().empty());
+}
+
+TEST_F(SpawnTest, TheEmptyComposeTableStaysInThisProcess) {
+    const char* old = std::getenv("XCOMPOSEFILE");
+    const std::optional<std::string> saved =
+        old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    // What a started program finds in XCOMPOSEFILE, as the text of a file.
+    int run = 0;
+    const auto childSees = [&]() -> std::string {
+        const fs::path seen = dir_ / "out" / std::to_string(++run);
+        EXPECT_TRUE(SpawnDetached({"/bin/sh", "-c",
+                                   R"(printf %s "${XCOMPOSEFILE-unset}" > "$0.part" && )"
+                                   R"(mv "$0.part" "$0")",
+                                   seen.string()}));
+        if (!WaitFor([&] { return fs::exists(seen); })) return "(nothing written)";
+        std::ifstream in(seen);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    unsetenv("XCOMPOSEFILE");
+    UseEmptyComposeTable();
+    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
+    EXPECT_EQ(childSees(), "unset");
+
+    // A table the player chose is theirs, here and in what the game starts.
+    setenv("XCOMPOSEFILE", "/home/player/.XCompose", 1);
+    UseEmptyComposeTable();
+    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/home/player/.XCompose");
+    EXPECT_EQ(childSees(), "/home/player/.XCompose");
+
+    if (saved) {
+        setenv("XCOMPOSEFILE", saved->c_str(), 1);
+    } else {
+        unsetenv("XCOMPOSEFILE");
+    }
 }
 
 TEST(SpawnFailureTest, ReportsFalseAndLogsOneLine) {

@@ -9,8 +9,7 @@
 #include <thread>
 
 #include "engine/services/Log.h"
-
-extern char** environ;
+#include "platform/desktop/ComposeTable.h"
 
 namespace engine {
 namespace {
@@ -53,9 +52,11 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     posix_spawnattr_setsigdefault(&attr, &allSignals);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    std::vector<char*> environment = EnvironmentForChildren();
     pid_t pid = 0;
     // glibc reports a failed exec (missing program, no permission) as the result here.
-    const int result = posix_spawnp(&pid, args.front(), nullptr, &attr, args.data(), environ);
+    const int result =
+        posix_spawnp(&pid, args.front(), nullptr, &attr, args.data(), environment.data());
     posix_spawnattr_destroy(&attr);
     if (result != 0) {
         Log::Error("Could not start '" + argv.front() + "': " + ErrorText(result));
