@@ -6,7 +6,7 @@ namespace engine {
 
 // The game reads keys and never typed text, so the input method's compose table (what turns a
 // dead key and a letter into an accented letter) goes unused. Xlib still reads the locale's
-// table, over 600 KB of text taken a character at a time, whenever a window system connection
+// table, some 500 KB of text taken a character at a time, when the window's input method
 // opens, and each character costs a lock once other threads run: about a tenth of a window's
 // start. This points XCOMPOSEFILE at an empty table for this process, unless the player has
 // chosen a table of their own. Call it before any thread starts: setenv is not safe beside
