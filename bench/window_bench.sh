@@ -5,7 +5,8 @@
 #   (a) process start to exit around the first presented frame: rollpaint --frames 1, with a
 #       fresh data dir (the consent screen) and as a returning player (the main screen over level
 #       80's board), against floor_bare_window (the same window and GL ES 3.0 context, cleared,
-#       presented)
+#       presented); and, for scale, against floor_instanced_cubes --frames 1 (the board drawn
+#       once)
 #   (b) CPU time per frame, all threads, with level 80 won and its win wave running, against
 #       floor_instanced_cubes (one lit cube per board piece, one instanced draw); both paced at
 #       60 fps by sleeping
@@ -125,21 +126,27 @@ spread() {  # unit values...: "min / median / max" in the unit (ms or mb)
 summary=()
 # ratio_figure NAME UNIT TARGETx100 "game values" "floor values": prints both programs' spread,
 # the ratio of the medians with the range of the pair-by-pair ratios, and the verdict.
+# A target of - gives the ratio for scale only.
 ratio_figure() {
-    local name=$1 unit=$2 target=$3 g f pairs=() i r verdict
+    local name=$1 unit=$2 target=$3 g f pairs=() i r verdict bound said
     read -ra g <<< "$4"
     read -ra f <<< "$5"
     for i in "${!g[@]}"; do pairs+=("$(x100 "${g[i]}" "${f[i]}")"); done
     r=$(x100 "$(median "${g[@]}")" "$(median "${f[@]}")")
-    verdict="target met"
-    (( r <= target )) || verdict="target MISSED"
+    if [ "$target" = - ]; then
+        verdict="for scale" bound="-" said="no target"
+    else
+        verdict="target met" bound="<= $(hundredths "$target")x"
+        said="target <= $(hundredths "$target")"
+        (( r <= target )) || verdict="target MISSED"
+    fi
     echo "    game  min/median/max: $(spread "$unit" "${g[@]}") $unit"
     echo "    floor min/median/max: $(spread "$unit" "${f[@]}") $unit"
     echo "    ratio of medians $(hundredths "$r") (pairs $(hundredths "$(lowest "${pairs[@]}")")" \
-        "to $(hundredths "$(highest "${pairs[@]}")"); target <= $(hundredths "$target")): $verdict"
+        "to $(hundredths "$(highest "${pairs[@]}")"); $said): $verdict"
     summary+=("$(printf '%-44s %-34s %-8s %s' "$name" \
         "$(hundredths "$r")x ($(hundredths "$(lowest "${pairs[@]}")")-$(hundredths \
-        "$(highest "${pairs[@]}")"))" "<= $(hundredths "$target")x" "$verdict")")
+        "$(highest "${pairs[@]}")"))" "$bound" "$verdict")")
 }
 # memory_figure NAME TARGET_KB "game KiB" "floor KiB": the same for peak memory, as the
 # difference of the medians.
@@ -193,7 +200,7 @@ echo
 # fresh start's first frame is the consent screen, which hides the board; a returning player's
 # is the main screen over level 80's board, whose memory is set against the board floor's. ---
 "$floor/floor_level_setup" "$tmp/returning" "$tmp/returning.script" > /dev/null
-game_wall=() bare_wall=() back_wall=() back_peak=() cube_first_peak=()
+game_wall=() bare_wall=() back_wall=() back_peak=() cube_first_wall=() cube_first_peak=()
 for _ in $(seq "$runs"); do
     run "$tmp/a.log" "$floor/floor_bare_window"
     bare_wall+=("${m[wall_us]}")
@@ -204,6 +211,7 @@ for _ in $(seq "$runs"); do
     back_wall+=("${m[wall_us]}")
     back_peak+=("${m[peak_kb]}")
     run "$tmp/a.log" "$floor/floor_instanced_cubes" --frames 1
+    cube_first_wall+=("${m[wall_us]}")
     cube_first_peak+=("${m[peak_kb]}")
 done
 echo "(a) start to exit around the first presented frame (whole process, spawn to reap)," \
@@ -214,6 +222,13 @@ echo "  returning player (main screen over level 80's board): rollpaint --frames
     "floor_bare_window"
 ratio_figure "(a) start, returning player / bare window" ms 115 "${back_wall[*]}" \
     "${bare_wall[*]}"
+# The bare window draws nothing, and a first draw has costs of its own in llvmpipe: its code
+# generation, and an exit that takes several milliseconds longer to unmap what drawing mapped.
+echo "  for scale, both against floor_instanced_cubes --frames 1 (level 80's board drawn once," \
+    "presented)"
+ratio_figure "(a) start, fresh / board drawn once" ms - "${game_wall[*]}" "${cube_first_wall[*]}"
+ratio_figure "(a) start, returning / board drawn once" ms - "${back_wall[*]}" \
+    "${cube_first_wall[*]}"
 echo
 
 # --- (b), (c) and (d) after play: the win wave. Each program prints a line as a window of
