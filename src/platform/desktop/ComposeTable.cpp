@@ -1,31 +1,26 @@
 #include "platform/desktop/ComposeTable.h"
 
 #include <cstdlib>
-#include <string_view>
 
 extern char** environ;
 
 namespace engine {
 namespace {
 
-constexpr const char* kVariable = "XCOMPOSEFILE";
-constexpr const char* kEmptyTable = "/dev/null";
-constexpr std::string_view kEntry = "XCOMPOSEFILE=/dev/null";
-// Set once, before other threads exist; read later by whichever thread starts a program.
-bool tableSet = false;
+// putenv keeps this very array in the environment, so the entry is known by its address: a
+// player's own value, or one set later, is another string.
+char emptyTable[] = "XCOMPOSEFILE=/dev/null";
 
 }  // namespace
 
 void UseEmptyComposeTable() {
-    if (std::getenv(kVariable) != nullptr) return;
-    tableSet = setenv(kVariable, kEmptyTable, 0) == 0;
+    if (std::getenv("XCOMPOSEFILE") == nullptr) putenv(emptyTable);
 }
 
 std::vector<char*> EnvironmentForChildren() {
     std::vector<char*> entries;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (tableSet && *entry == kEntry) continue;
-        entries.push_back(*entry);
+        if (*entry != emptyTable) entries.push_back(*entry);
     }
     entries.push_back(nullptr);
     return entries;

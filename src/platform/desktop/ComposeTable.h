@@ -9,8 +9,8 @@ namespace engine {
 // table, some 500 KB of text taken a character at a time, when the window's input method
 // opens, and each character costs a lock once other threads run: about a tenth of a window's
 // start. This points XCOMPOSEFILE at an empty table for this process, unless the player has
-// chosen a table of their own. Call it before any thread starts: setenv is not safe beside
-// another thread's getenv.
+// chosen a table of their own. Call it before any thread starts: changing the environment is
+// not safe beside another thread's getenv.
 void UseEmptyComposeTable();
 
 // This process's environment as the programs it starts should have it: without the empty table
