@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameProcess.h"
+#include "support/ScopedEnv.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -24,13 +25,16 @@ TEST(OpenerTest, ScriptedRunsRecordAddressesWithoutOpeningThem) {
         << "wait 0.3\npress acceptButton\nwait 0.3\npress nextButton\nwait 1\n"
         << "press settingsButton\nwait 0.2\npress facebookButton\nwait 0.2\nquit\n";
 
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
-    apptest::GameRun run =
-        apptest::RunGame({"--headless", "--trace", "--seed", "1", "--script",
-                          (dir / "script.txt").string(), "--data-dir", (dir / "data").string()},
-                         dir);
-    setenv("PATH", path.c_str(), 1);
+    apptest::GameRun run;
+    {
+        const char* path = std::getenv("PATH");
+        support::ScopedEnv opener("PATH",
+                                  ((dir / "bin").string() + ":" + (path ? path : "")).c_str());
+        run =
+            apptest::RunGame({"--headless", "--trace", "--seed", "1", "--script",
+                              (dir / "script.txt").string(), "--data-dir", (dir / "data").string()},
+                             dir);
+    }
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     bool traced = false;

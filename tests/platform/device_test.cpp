@@ -10,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/SystemLanguage.h"
 #include "platform/desktop/UrlOpener.h"
+#include "support/ScopedEnv.h"
 #include "support/ScopedTempDir.h"
 #include "support/TestDevice.h"
 
@@ -148,22 +148,14 @@ TEST(CultureTimeTest, SecondsBetweenCountsNaiveCivilTime) {
 }
 
 TEST(CultureTimeTest, FromTimeTReadsTheLocalZone) {
-    const char* oldTz = std::getenv("TZ");
-    const std::optional<std::string> saved =
-        oldTz != nullptr ? std::optional<std::string>(oldTz) : std::nullopt;
-
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    EXPECT_EQ(FromTimeT(946684800), At(2000, 1, 1, 0, 0, 0));
-    EXPECT_EQ(FromTimeT(1709251199), At(2024, 2, 29, 23, 59, 59));
-    setenv("TZ", "EAST-3", 1);
-    tzset();
-    EXPECT_EQ(FromTimeT(946684800), At(2000, 1, 1, 3, 0, 0));
-
-    if (saved) {
-        setenv("TZ", saved->c_str(), 1);
-    } else {
-        unsetenv("TZ");
+    {
+        support::ScopedEnv tz("TZ", "UTC0");
+        tzset();
+        EXPECT_EQ(FromTimeT(946684800), At(2000, 1, 1, 0, 0, 0));
+        EXPECT_EQ(FromTimeT(1709251199), At(2024, 2, 29, 23, 59, 59));
+        tz.Set("EAST-3");
+        tzset();
+        EXPECT_EQ(FromTimeT(946684800), At(2000, 1, 1, 3, 0, 0));
     }
     tzset();
 }
@@ -267,17 +259,10 @@ TEST_F(SpawnTest, PassesAnAwkwardArgumentVerbatimAndReapsTheChild) {
 TEST_F(SpawnTest, OpenUrlInBrowserHandsTheUrlToXdgOpenFromPath) {
     // An xdg-open that records its argument as a file name.
     fs::create_symlink("/usr/bin/touch", dir_ / "xdg-open");
-    const char* oldPath = std::getenv("PATH");
-    const std::optional<std::string> savedPath =
-        oldPath != nullptr ? std::optional<std::string>(oldPath) : std::nullopt;
-    setenv("PATH", dir_.c_str(), 1);
-
     const fs::path target = dir_ / "out" / kAwkwardName;
-    OpenUrlInBrowser(target.string());
-    if (savedPath) {
-        setenv("PATH", savedPath->c_str(), 1);
-    } else {
-        unsetenv("PATH");
+    {
+        support::ScopedEnv path("PATH", dir_.c_str());
+        OpenUrlInBrowser(target.string());
     }
 
     ASSERT_TRUE(WaitFor([&] { return fs::exists(target); }));
@@ -286,9 +271,7 @@ TEST_F(SpawnTest, OpenUrlInBrowserHandsTheUrlToXdgOpenFromPath) {
 }
 
 TEST_F(SpawnTest, TheEmptyComposeTableStaysInThisProcess) {
-    const char* old = std::getenv("XCOMPOSEFILE");
-    const std::optional<std::string> saved =
-        old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    support::ScopedEnv table("XCOMPOSEFILE", nullptr);
     // What a started program finds in XCOMPOSEFILE, as the text of a file.
     int run = 0;
     const auto childSees = [&]() -> std::string {
@@ -302,22 +285,15 @@ TEST_F(SpawnTest, TheEmptyComposeTableStaysInThisProcess) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
 
-    unsetenv("XCOMPOSEFILE");
     UseEmptyComposeTable();
     EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/dev/null");
     EXPECT_EQ(childSees(), "unset");
 
     // A table the player chose is theirs, here and in what the game starts.
-    setenv("XCOMPOSEFILE", "/home/player/.XCompose", 1);
+    table.Set("/home/player/.XCompose");
     UseEmptyComposeTable();
     EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), "/home/player/.XCompose");
     EXPECT_EQ(childSees(), "/home/player/.XCompose");
-
-    if (saved) {
-        setenv("XCOMPOSEFILE", saved->c_str(), 1);
-    } else {
-        unsetenv("XCOMPOSEFILE");
-    }
 }
 
 TEST(SpawnFailureTest, ReportsFalseAndLogsOneLine) {

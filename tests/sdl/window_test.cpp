@@ -23,6 +23,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
+#include "support/ScopedEnv.h"
 #include "support/ScopedTempDir.h"
 
 namespace {
@@ -195,18 +196,16 @@ TEST_F(WindowTest, LaterFramesLookLikeTheFirst) {
 
 TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
     // Without a display SDL would fall back to drawing nowhere; the game must say so instead.
-    std::vector<std::pair<const char*, std::string>> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
-        unsetenv(name);
-    }
-    backends::WindowOptions options;
-    options.audio = false;
     std::string error;
-    auto backend = backends::SdlBackend::Create(options, &error);
-    bool gotWindow = backend != nullptr;
-    backend.reset();
-    for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
+    bool gotWindow = false;
+    {
+        support::ScopedEnv display("DISPLAY", nullptr);
+        support::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        support::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        backends::WindowOptions options;
+        options.audio = false;
+        gotWindow = backends::SdlBackend::Create(options, &error) != nullptr;
+    }
     if (gotWindow) GTEST_SKIP() << "a console display answered without X or Wayland";
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
 }
@@ -278,13 +277,10 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
 TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
     std::string file = TempPath("rollpaint_disk_audio.raw");
     std::filesystem::remove(file);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    support::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    support::ScopedEnv diskFile("SDL_DISKAUDIOFILE", file.c_str());
     auto backend = Open(true);
-    if (!backend) {
-        unsetenv("SDL_AUDIODRIVER");
-        GTEST_SKIP() << "no display";
-    }
+    if (!backend) GTEST_SKIP() << "no display";
     scene.MakeCurrent();
     auto pcm = std::make_shared<engine::PcmClip>();
     pcm->sampleRate = 48000;
@@ -320,8 +316,6 @@ TEST_F(WindowTest, PlayingSourcesReachTheAudioDevice) {
         engine.Step();
     }
     backend.reset();  // closes the device, flushing the file
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
 
     std::ifstream in(file, std::ios::binary);
     std::vector<float> samples;
