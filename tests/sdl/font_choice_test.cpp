@@ -108,7 +108,7 @@ TEST_F(FontChoiceTest, TextIsDrawnFromAKeptAnswerWhileItHoldsAndLookedUpAgainOth
 
     const fs::path kept = dir / "cache" / "font-choice";
     {
-        backends::TextCache first(kept);
+        backends::TextCache first(kept.parent_path());
         EXPECT_EQ(first.LineWidth("Уровень 12", 32, false), regular);
     }
     EXPECT_EQ(Read(kept), looked->Encode()) << "the first start keeps what it looked up";
@@ -132,7 +132,7 @@ TEST_F(FontChoiceTest, TextIsDrawnFromAKeptAnswerWhileItHoldsAndLookedUpAgainOth
           Case{"damaged", boldAsRegular.Encode().substr(0, 40), regular},
           Case{"not a font", notAFont.Encode(), regular}}) {
         Write(kept, c.file);
-        backends::TextCache text(kept);
+        backends::TextCache text(kept.parent_path());
         text.Prefetch();
         EXPECT_EQ(text.LineWidth("Уровень 12", 32, false), c.regularWidth) << c.what;
         if (c.regularWidth == regular) {

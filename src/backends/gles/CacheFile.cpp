@@ -29,6 +29,35 @@ void CacheFile::Write(const std::filesystem::path& file, std::span<const char> b
     std::filesystem::rename(partial, file, ec);
 }
 
+namespace {
+
+// Kind, key, body's length, body's checksum.
+constexpr std::size_t kSealSize = sizeof(CacheFile::Kind) + 3 * sizeof(std::uint64_t);
+
+}  // namespace
+
+std::vector<char> CacheFile::Seal(Kind kind, std::uint64_t key, std::span<const char> body) {
+    const std::uint64_t header[3] = {key, body.size(), Hash(kHashStart, body.data(), body.size())};
+    std::vector<char> file(kSealSize + body.size());
+    std::memcpy(file.data(), kind.data(), kind.size());
+    std::memcpy(file.data() + kind.size(), header, sizeof header);
+    if (!body.empty()) std::memcpy(file.data() + kSealSize, body.data(), body.size());
+    return file;
+}
+
+std::optional<std::span<const char>> CacheFile::Unseal(std::span<const char> file, Kind kind,
+                                                       std::uint64_t key) {
+    if (file.size() < kSealSize || std::memcmp(file.data(), kind.data(), kind.size()) != 0)
+        return std::nullopt;
+    std::uint64_t header[3];
+    std::memcpy(header, file.data() + kind.size(), sizeof header);
+    std::span<const char> body = file.subspan(kSealSize);
+    if (header[0] != key || header[1] != body.size() ||
+        header[2] != Hash(kHashStart, body.data(), body.size()))
+        return std::nullopt;
+    return body;
+}
+
 std::uint64_t CacheFile::Hash(std::uint64_t hash, const void* data, std::size_t size) {
     constexpr std::uint64_t kPrime = 1099511628211ull;
     const auto* bytes = static_cast<const unsigned char*>(data);

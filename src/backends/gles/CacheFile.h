@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,13 @@ public:
     // Writes a side file and renames it into place, so a reader never sees half a file; makes the
     // folder first when needed.
     static void Write(const std::filesystem::path& file, std::span<const char> bytes);
+
+    // A file of this kind and key holding body: both, then the body's length and checksum, come
+    // first. Unseal gives the body only from a whole file of that kind and key.
+    using Kind = std::array<char, 4>;
+    static std::vector<char> Seal(Kind kind, std::uint64_t key, std::span<const char> body);
+    static std::optional<std::span<const char>> Unseal(std::span<const char> file, Kind kind,
+                                                       std::uint64_t key);
 
     // FNV-1a over 64-bit words (then the bytes left), continuing from hash: changing any one
     // word always changes the result.

@@ -1,10 +1,11 @@
 #include "backends/sdl/FontChoice.h"
 
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
+
+#include "backends/sdl/FontLibraries.h"
 
 namespace backends {
 namespace {
@@ -23,48 +24,51 @@ constexpr const char* kSteering[] = {"FONTCONFIG_FILE",
                                      "LC_CTYPE",
                                      "LANG"};
 
-bool MatchFace(bool bold, FontChoice::Face& face, int& weight) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ru"));
+bool MatchFace(const FontconfigCalls& fc, bool bold, FontChoice::Face& face, int& weight) {
+    FcPattern* pattern = fc.FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ru"));
     if (!pattern) return false;
-    if (bold) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    if (bold) fc.FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc.FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
+    fc.FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    bool found = fc.FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found) {
         face.file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &face.index) != FcResultMatch) face.index = 0;
-        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch)
+        if (fc.FcPatternGetInteger(match, FC_INDEX, 0, &face.index) != FcResultMatch)
+            face.index = 0;
+        if (fc.FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch)
             weight = FC_WEIGHT_REGULAR;
     }
-    FcPatternDestroy(match);
+    fc.FcPatternDestroy(match);
     return found;
 }
 
-void Append(FcStrList* list, std::vector<std::string>& paths) {
+void Append(const FontconfigCalls& fc, FcStrList* list, std::vector<std::string>& paths) {
     if (!list) return;
-    while (FcChar8* path = FcStrListNext(list)) paths.emplace_back(reinterpret_cast<char*>(path));
-    FcStrListDone(list);
+    while (FcChar8* path = fc.FcStrListNext(list))
+        paths.emplace_back(reinterpret_cast<char*>(path));
+    fc.FcStrListDone(list);
 }
 
 // Every path the answer rests on: what fontconfig read and where it looks for fonts and caches,
 // the folders holding its setup files (a file added there may be read next time), where a
 // user's own setup would be, and the chosen fonts.
-std::vector<std::string> PathsBehind(const FontChoice& choice, const FontChoice::Getenv& getenv) {
+std::vector<std::string> PathsBehind(const FontconfigCalls& fc, const FontChoice& choice,
+                                     const FontChoice::Getenv& getenv) {
     std::vector<std::string> paths;
-    FcConfig* config = FcConfigGetCurrent();
-    Append(FcConfigGetConfigFiles(config), paths);
+    FcConfig* config = fc.FcConfigGetCurrent();
+    Append(fc, fc.FcConfigGetConfigFiles(config), paths);
     const std::size_t setupFiles = paths.size();
     for (std::size_t i = 0; i < setupFiles; ++i) {
         std::size_t slash = paths[i].rfind('/');
         if (slash != std::string::npos && slash > 0) paths.push_back(paths[i].substr(0, slash));
     }
-    Append(FcConfigGetCacheDirs(config), paths);
-    Append(FcConfigGetFontDirs(config), paths);
+    Append(fc, fc.FcConfigGetCacheDirs(config), paths);
+    Append(fc, fc.FcConfigGetFontDirs(config), paths);
     const char* homeValue = getenv("HOME");
     const std::string home = homeValue ? homeValue : "";
     const char* configHome = getenv("XDG_CONFIG_HOME");
@@ -100,22 +104,25 @@ bool TakeWord(std::string_view& line, std::string_view word) {
 }  // namespace
 
 std::optional<FontChoice> FontChoice::LookUp(const Getenv& getenv, std::string* problem) {
-    if (!FcInit()) {
+    const FontconfigCalls* loaded = Fontconfig(problem);
+    if (!loaded) return std::nullopt;
+    const FontconfigCalls& fc = *loaded;
+    if (!fc.FcInit()) {
         *problem = "fontconfig did not start";
         return std::nullopt;
     }
     FontChoice choice;
     int weight = 0;
-    const bool found = MatchFace(false, choice.faces[0], weight);
+    const bool found = MatchFace(fc, false, choice.faces[0], weight);
     choice.syntheticBold =
-        !found || !MatchFace(true, choice.faces[1], weight) || weight < FC_WEIGHT_DEMIBOLD;
+        !found || !MatchFace(fc, true, choice.faces[1], weight) || weight < FC_WEIGHT_DEMIBOLD;
     if (choice.syntheticBold) choice.faces[1] = choice.faces[0];
     if (found) {
         choice.environment = EnvironmentOf(getenv);
-        for (std::string& path : PathsBehind(choice, getenv))
+        for (std::string& path : PathsBehind(fc, choice, getenv))
             choice.stamps.push_back(StampOf(std::move(path)));
     }
-    FcFini();
+    fc.FcFini();
     if (!found) {
         *problem = "no font with Cyrillic found";
         return std::nullopt;

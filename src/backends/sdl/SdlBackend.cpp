@@ -240,9 +240,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const WindowOptions& options, std
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The fonts and the icons (read where an earlier start kept them, else looked up or drawn)
     // need no window; they come up on workers while the display and GL do.
-    auto text = std::make_unique<TextCache>(options.shaderCacheDir.empty()
-                                                ? std::filesystem::path()
-                                                : options.shaderCacheDir / "font-choice");
+    auto text = std::make_unique<TextCache>(options.shaderCacheDir);
     text->Prefetch();
     auto icons = std::async(std::launch::async, &GlRenderer::Icons, options.shaderCacheDir);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,8 @@
 
 #include "backends/gles/DrawList.h"
 #include "backends/gles/TextImage.h"
+#include "backends/sdl/FontChoice.h"
+#include "backends/sdl/KeptTexts.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/TextMeasurer.h"
 
@@ -19,23 +22,23 @@ struct _TTF_Font;
 
 namespace backends {
 
-struct FontChoice;
+struct TtfCalls;
 
 // Measures and renders UTF-8 text with SDL_ttf from the fonts of a FontChoice, caching each
 // (text, size, bold, alignment). One font is open per face, set to each size as text needs it,
-// and entries unused for a while are dropped.
+// and entries unused for a while are dropped. With a cache folder, what was measured and drawn
+// is kept there (KeptTexts) for later starts, which open fonts only for a text not kept.
 class TextCache final : public TextImages, public engine::TextMeasurer {
 public:
-    // choiceFile: where the font choice is kept for later starts; empty asks fontconfig each
-    // time.
-    explicit TextCache(std::filesystem::path choiceFile = {})
-        : choiceFile_(std::move(choiceFile)) {}
+    // cacheDir: where the font choice and the texts are kept for later starts; empty keeps
+    // nothing and asks fontconfig each time.
+    explicit TextCache(std::filesystem::path cacheDir = {}) : cacheDir_(std::move(cacheDir)) {}
     ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // Starts looking up and opening the fonts on a worker thread, so it overlaps other start-up
-    // work.
+    // Starts reading what is kept (and, when no text is, opening the fonts) on a worker thread,
+    // so it overlaps other start-up work.
     void Prefetch();
     // The run's lines, each aligned as it asks, or nullptr when there is nothing to draw or no
     // font.
@@ -46,6 +49,8 @@ public:
     // Ends a frame: entries not used in the last kKeepFrames frames are dropped.
     void EndFrame();
     std::size_t EntryCount() const { return entries_.size(); }
+    // Whether fonts were opened (or tried): not while every text shown was kept.
+    bool FontsOpened() const { return fontsOpened_; }
 
     static constexpr std::uint64_t kKeepFrames = 120;
 
@@ -54,23 +59,40 @@ private:
         _TTF_Font* font = nullptr;
         int pixelSize = 0;
     };
-    // What the worker hands over: both faces open, or why there is no text.
+    // Both faces open, or why there is no text.
     struct Fonts {
+        const TtfCalls* ttf = nullptr;    // set once SDL_ttf has started
         std::array<OpenFace, 2> faces{};  // regular, bold
-        bool ttfStarted = false;
-        std::string problem;  // why there is no font, or empty
+        std::string choice;               // the encoded font choice the faces came from
+        std::string problem;              // why there is no font, or empty
     };
-    static Fonts OpenFonts(const std::filesystem::path& choiceFile);
+    // What the worker hands over.
+    struct Start {
+        KeptTexts kept;
+        std::optional<FontChoice> keptChoice;  // a kept answer that still holds
+        std::optional<Fonts> fonts;            // opened when nothing was kept under the kept answer
+    };
+    static Start Begin(const std::filesystem::path& cacheDir);
+    static Fonts OpenFonts(const std::filesystem::path& cacheDir,
+                           const std::optional<FontChoice>& kept);
     // Opens both faces into fonts, or says in its problem why not.
     static void OpenFaces(const FontChoice& choice, Fonts& fonts);
+    // Takes over what the worker did, once.
+    void Started();
     bool FindFonts();
     _TTF_Font* FontFor(int pixelSize, bool bold);
-    static std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text,
-                                             engine::TextAlign align);
+    // what: 'w' for the line's width, 'h' for the line height; nullopt without a font.
+    std::optional<float> Measured(char what, std::string_view line, int pixelSize, bool bold);
+    std::unique_ptr<TextImage> Render(_TTF_Font* font, const std::string& text,
+                                      engine::TextAlign align) const;
 
-    std::filesystem::path choiceFile_;
-    bool looked_ = false;
-    std::future<Fonts> opening_;
+    std::filesystem::path cacheDir_;
+    std::future<Start> starting_;
+    bool started_ = false;
+    KeptTexts kept_;
+    std::optional<FontChoice> keptChoice_;
+    bool fontsOpened_ = false;  // fonts_ holds what opening them gave
+    bool fontsLooked_ = false;  // FindFonts has checked (and logged) fonts_
     Fonts fonts_;
     std::unordered_map<std::string, std::unique_ptr<TextImage>> entries_;
     std::uint64_t frame_ = 0;
