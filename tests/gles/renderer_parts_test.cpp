@@ -206,7 +206,7 @@ TEST(UiCover, KeepsAllOfAShapeNothingOpaqueIsDrawnOver) {
 
 TEST(ShelfPacker, FillsShelvesOfLikeHeightsAndRefusesWhatDoesNotFit) {
     backends::ShelfPacker packer;
-    packer.Reset(100, 10);
+    packer.Reset(100, 60, 10);
     auto a = packer.Place(40, 20), b = packer.Place(40, 18), c = packer.Place(40, 20);
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(a->x, 0);
@@ -218,9 +218,9 @@ TEST(ShelfPacker, FillsShelvesOfLikeHeightsAndRefusesWhatDoesNotFit) {
     auto small = packer.Place(10, 5);  // too low for either shelf without waste
     ASSERT_TRUE(small);
     EXPECT_EQ(small->y, 50);
-    EXPECT_FALSE(packer.Place(101, 1));  // wider than the square
-    EXPECT_FALSE(packer.Place(10, 50));  // above the top
-    packer.Reset(100, 0);
+    EXPECT_FALSE(packer.Place(101, 1));  // wider than the rectangle
+    EXPECT_FALSE(packer.Place(10, 6));   // above its top, though narrower than it is wide
+    packer.Reset(100, 100, 0);
     auto again = packer.Place(10, 50);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->y, 0);

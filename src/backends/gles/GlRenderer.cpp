@@ -25,7 +25,9 @@ constexpr int kSkinHeight = 128;
 constexpr int kIconCell = 96;
 constexpr int kIconColumns = 10;
 constexpr int kIconRows = (kIconSlots + kIconColumns - 1) / kIconColumns;
-constexpr int kAtlasSize = 1024;
+// Wide enough for a row of icon cells.
+constexpr int kAtlasWidth = 1024;
+constexpr int kFirstAtlasHeight = 512;
 constexpr int kMaxAtlasSize = 2048;
 
 // Indices of the draw-kind programs; the mesh kinds' come first, equal to their modes.
@@ -262,7 +264,7 @@ bool GlRenderer::Init(int samples, ProcLoader loader, std::future<std::vector<st
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kFloorShadeSize, kFloorShadeSize, 0, GL_RED,
                  GL_UNSIGNED_BYTE, empty.data());
     SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    AllocateAtlas(kAtlasSize);
+    AllocateAtlas(kAtlasWidth, kFirstAtlasHeight);
     if (glGetError() != GL_NO_ERROR) {
         if (error) *error = "GL error during set-up";
         return false;
@@ -602,17 +604,18 @@ void GlRenderer::DrawSprites(const engine::Frame& frame) {
     DrawRange(particles_, 0, scratch_.size());
 }
 
-void GlRenderer::AllocateAtlas(int size) {
+void GlRenderer::AllocateAtlas(int width, int height) {
     if (atlas_) glDeleteTextures(1, &atlas_);
     glGenTextures(1, &atlas_);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    std::vector<std::uint8_t> empty(static_cast<std::size_t>(size) * size, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
+    std::vector<std::uint8_t> empty(static_cast<std::size_t>(width) * height, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, empty.data());
     SetSampling(GL_TEXTURE_2D, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    atlasSize_ = size;
+    atlasWidth_ = width;
+    atlasHeight_ = height;
     iconsPlaced_ = false;
-    textPacker_.Reset(size, kIconRows * kIconCell);
+    textPacker_.Reset(width, height, kIconRows * kIconCell);
     ++atlasGeneration_;
 }
 
@@ -660,9 +663,17 @@ void GlRenderer::FillAtlas(std::span<const UiQuad> ui) {
     if (!PlaceTexts(ui)) {
         // Full: start the shelves again with only this frame's texts, in a larger atlas if
         // even they do not fit.
-        textPacker_.Reset(atlasSize_, kIconRows * kIconCell);
+        textPacker_.Reset(atlasWidth_, atlasHeight_, kIconRows * kIconCell);
         ++atlasGeneration_;
-        while (!PlaceTexts(ui) && atlasSize_ < kMaxAtlasSize) AllocateAtlas(atlasSize_ * 2);
+        // Taller first, then both ways: every size stays a power of two, so sampling it
+        // needs no other compiled code.
+        while (!PlaceTexts(ui) && atlasHeight_ < kMaxAtlasSize) {
+            if (atlasHeight_ < atlasWidth_) {
+                AllocateAtlas(atlasWidth_, atlasHeight_ * 2);
+            } else {
+                AllocateAtlas(atlasWidth_ * 2, atlasHeight_ * 2);
+            }
+        }
     }
     if (std::any_of(ui.begin(), ui.end(),
                     [](const UiQuad& q) { return q.kind == UiQuadKind::Icon; })) {
@@ -674,7 +685,8 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
     if (ui.empty()) return;
     scratch_.clear();
     scratch_.reserve(ui.size());
-    const float atlas = static_cast<float>(atlasSize_);
+    const float atlasWidth = static_cast<float>(atlasWidth_);
+    const float atlasHeight = static_cast<float>(atlasHeight_);
     for (std::size_t i = 0; i < ui.size(); ++i) {
         const UiQuad& q = ui[i];
         std::array<float, 4> rect{q.x, q.y, q.width, q.height}, uv{0, 0, 0, 0};
@@ -694,7 +706,8 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
         if (q.kind == UiQuadKind::Icon) {
             float x = static_cast<float>((q.iconSlot % kIconColumns) * kIconCell);
             float y = static_cast<float>((q.iconSlot / kIconColumns) * kIconCell);
-            uv = {x / atlas, y / atlas, (x + kIconCell) / atlas, (y + kIconCell) / atlas};
+            uv = {x / atlasWidth, y / atlasHeight, (x + kIconCell) / atlasWidth,
+                  (y + kIconCell) / atlasHeight};
         } else if (q.kind == UiQuadKind::Text) {
             if (!q.text || q.text->atlasGeneration != atlasGeneration_) continue;  // too big
             // Only the ink is drawn: the rest of the text's quad has no coverage.
@@ -707,8 +720,8 @@ void GlRenderer::DrawUi(std::span<const UiQuad> ui) {
                     static_cast<float>(t.ink[3]) * sy};
             float x = static_cast<float>(t.atlasX + t.ink[0]);
             float y = static_cast<float>(t.atlasY + t.ink[1]);
-            uv = {x / atlas, y / atlas, (x + static_cast<float>(t.ink[2])) / atlas,
-                  (y + static_cast<float>(t.ink[3])) / atlas};
+            uv = {x / atlasWidth, y / atlasHeight, (x + static_cast<float>(t.ink[2])) / atlasWidth,
+                  (y + static_cast<float>(t.ink[3])) / atlasHeight};
         }
         push(uv);
     }

@@ -137,7 +137,7 @@ private:
     void AllocateSkins(int layers);
     void UploadSkin(int layer);
     void UpdateFloorShade(const engine::FloorShade& shade);
-    void AllocateAtlas(int size);
+    void AllocateAtlas(int width, int height);
     void EnsureIcons();
     bool PlaceText(TextImage& text);
     bool PlaceTexts(std::span<const UiQuad> ui);
@@ -174,9 +174,12 @@ private:
     std::array<float, 4> wallShadeRect_{};
 
     // Icons (distance fields) and text (coverage) share one atlas: icons in fixed cells along
-    // the bottom, text packed on shelves above, repacked when full.
+    // the bottom, text packed on shelves above, repacked when full. It starts half as tall as it
+    // is wide, room for the texts a screen of a phone's size shows, and grows when a frame's
+    // texts do not fit.
     unsigned atlas_ = 0;
-    int atlasSize_ = 0;
+    int atlasWidth_ = 0;
+    int atlasHeight_ = 0;
     bool iconsPlaced_ = false;
     std::future<std::vector<std::uint8_t>> iconsDrawing_;
     std::filesystem::path iconCacheDir_;
