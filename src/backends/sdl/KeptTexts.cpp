@@ -45,7 +45,8 @@ bool TakeSized(std::span<const char>& body, std::span<const char>& taken) {
     return true;
 }
 
-// The folders' files, each with when it was written; empty when there is no such folder.
+// The folder's files of this extension, each with when it was written; none when there is no
+// such folder.
 std::vector<std::pair<fs::file_time_type, fs::path>> FilesIn(const fs::path& dir,
                                                              std::string_view extension) {
     std::vector<std::pair<fs::file_time_type, fs::path>> files;
