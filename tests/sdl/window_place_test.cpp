@@ -29,7 +29,8 @@ TEST(PlaceWindow, FitsRemembersAndMendsWhatNoDisplayShows) {
         std::optional<WindowPlacement> remembered;
         ScreenRect want;
         bool noted = false;
-        int width = 0, height = 0;  // asked for
+        int width = 0, height = 0;   // asked for
+        const char* noteNames = "";  // what the note says will not fit
     };
     using P = WindowPlacement;
     const Case cases[] = {
@@ -52,6 +53,15 @@ TEST(PlaceWindow, FitsRemembersAndMendsWhatNoDisplayShows) {
          false,
          360,
          640},
+        // The size asked for is what must fit where the window was last.
+        {"asked, too tall where it was",
+         {kLaptop},
+         P{10, 50, 300, 533},
+         {503, 80, 360, 740},
+         true,
+         360,
+         740,
+         "at 10,50, where no connected display shows a 360x740 window whole"},
         // Centred on the primary at the remembered size.
         {"second display gone", {kLaptop}, P{2000, 60, 300, 533}, {533, 157, 300, 533}, true},
         {"partly off the screen", {kLaptop}, P{1200, 50, 300, 533}, {533, 157, 300, 533}, true},
@@ -71,6 +81,7 @@ TEST(PlaceWindow, FitsRemembersAndMendsWhatNoDisplayShows) {
         EXPECT_EQ(r.width, c.want.width);
         EXPECT_EQ(r.height, c.want.height);
         EXPECT_EQ(!note.empty(), c.noted) << note;
+        EXPECT_NE(note.find(c.noteNames), std::string::npos) << note;
     }
 }
 

@@ -23,11 +23,6 @@ ScreenRect CentreIn(const ScreenRect& usable, int width, int height) {
             std::max(top, top + (room - height) / 2), width, height};
 }
 
-std::string Describe(const engine::WindowPlacement& p) {
-    return std::to_string(p.width) + "x" + std::to_string(p.height) + " at " + std::to_string(p.x) +
-           "," + std::to_string(p.y);
-}
-
 }  // namespace
 
 ScreenRect PlaceWindow(const WindowOptions& options, const std::vector<DisplayArea>& displays,
@@ -54,9 +49,11 @@ ScreenRect PlaceWindow(const WindowOptions& options, const std::vector<DisplayAr
         for (const DisplayArea& d : displays) {
             if (Contains(d.bounds, r)) return r;
         }
+        // The size asked for on the command line, if any, is what has to fit there.
         if (note) {
-            *note = "the window was last " + Describe(*remembered) +
-                    ", which no connected display shows whole; it opens centred";
+            *note = "the window was last at " + std::to_string(r.x) + "," + std::to_string(r.y) +
+                    ", where no connected display shows a " + std::to_string(r.width) + "x" +
+                    std::to_string(r.height) + " window whole; it opens centred";
         }
     }
     if (!asked) {
