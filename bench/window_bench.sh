@@ -163,7 +163,8 @@ memory_figure() {
     echo "    game above floor, medians: $(mb "$d") MiB (pairs $(mb "$(lowest "${pairs[@]}")") to" \
         "$(mb "$(highest "${pairs[@]}")"); target <= +$(mb "$target")): $verdict"
     summary+=("$(printf '%-44s %-34s %-8s %s' "$name" \
-        "+$(mb "$d") MiB ($(mb "$(lowest "${pairs[@]}")") to $(mb "$(highest "${pairs[@]}")"))" \
+        "$( (( d < 0 )) || echo +)$(mb "$d") MiB ($(mb "$(lowest "${pairs[@]}")") to $(mb \
+        "$(highest "${pairs[@]}")"))" \
         "<= +$(mb "$target")" "$verdict")")
 }
 
