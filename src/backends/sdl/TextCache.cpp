@@ -145,10 +145,8 @@ bool TextCache::FindFonts() {
     }
     // Fonts other than the kept answer's (it no longer opened, or there was none) keep what
     // they draw under a key of their own.
-    if (!keptChoice_ || keptChoice_->Encode() != fonts_.choice) {
-        keptChoice_ = FontChoice::Decode(fonts_.choice);
+    if (!keptChoice_ || keptChoice_->Encode() != fonts_.choice)
         kept_ = KeptTexts(TextsFolder(cacheDir_), fonts_.choice);
-    }
     return true;
 }
 
