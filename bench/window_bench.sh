@@ -5,8 +5,9 @@
 #   (a) process start to exit around the first presented frame: rollpaint --frames 1, with a
 #       fresh data dir (the consent screen) and as a returning player (the main screen over level
 #       80's board), against floor_bare_window (the same window and GL ES 3.0 context, cleared,
-#       presented); and, for scale, against floor_instanced_cubes --frames 1 (the board drawn
-#       once)
+#       presented); and, for scale, against floor_bare_window --triangle (one flat triangle
+#       drawn, the least any drawn frame costs) and floor_instanced_cubes --frames 1 (the board
+#       drawn once)
 #   (b) CPU time per frame, all threads, with level 80 won and its win wave running, against
 #       floor_instanced_cubes (one lit cube per board piece, one instanced draw); both paced at
 #       60 fps by sleeping
@@ -180,6 +181,7 @@ fi
 # --- Warm the private shader cache: one untimed run of each program and of each scene. ---
 fresh
 run "$tmp/warm.log" "$floor/floor_bare_window"
+run "$tmp/warm.log" "$floor/floor_bare_window" --triangle
 run "$tmp/warm.log" "$game" --frames 1 --data-dir "$tmp/data"
 fresh
 run "$tmp/warm.log" "$game" --frames 120 --data-dir "$tmp/data"
@@ -201,10 +203,13 @@ echo
 # fresh start's first frame is the consent screen, which hides the board; a returning player's
 # is the main screen over level 80's board, whose memory is set against the board floor's. ---
 "$floor/floor_level_setup" "$tmp/returning" "$tmp/returning.script" > /dev/null
-game_wall=() bare_wall=() back_wall=() back_peak=() cube_first_wall=() cube_first_peak=()
+game_wall=() bare_wall=() triangle_wall=() back_wall=() back_peak=()
+cube_first_wall=() cube_first_peak=()
 for _ in $(seq "$runs"); do
     run "$tmp/a.log" "$floor/floor_bare_window"
     bare_wall+=("${m[wall_us]}")
+    run "$tmp/a.log" "$floor/floor_bare_window" --triangle
+    triangle_wall+=("${m[wall_us]}")
     fresh
     run "$tmp/a.log" "$game" --frames 1 --data-dir "$tmp/data"
     game_wall+=("${m[wall_us]}")
@@ -225,6 +230,11 @@ ratio_figure "(a) start, returning player / bare window" ms 115 "${back_wall[*]}
     "${bare_wall[*]}"
 # The bare window draws nothing, and a first draw has costs of its own in llvmpipe: its code
 # generation, and an exit that takes several milliseconds longer to unmap what drawing mapped.
+# One triangle pays them all, so it is the least any drawn first frame costs.
+echo "  for scale, both against floor_bare_window --triangle (one flat triangle drawn, presented)"
+ratio_figure "(a) start, fresh / one triangle drawn" ms - "${game_wall[*]}" "${triangle_wall[*]}"
+ratio_figure "(a) start, returning / one triangle drawn" ms - "${back_wall[*]}" \
+    "${triangle_wall[*]}"
 echo "  for scale, both against floor_instanced_cubes --frames 1 (level 80's board drawn once," \
     "presented)"
 ratio_figure "(a) start, fresh / board drawn once" ms - "${game_wall[*]}" "${cube_first_wall[*]}"

@@ -1,11 +1,50 @@
 // The least a windowed frame costs: the game's window (540x960, resizable, high-DPI aware) with
 // the game's OpenGL ES 3.0 context attributes, cleared and presented once, then closed.
+// With --triangle, the least a drawn frame costs: one flat triangle from the smallest program
+// before the present, which is enough for a software driver to generate its drawing code and
+// to have drawing's memory to give back at exit.
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int, char**) {
+namespace {
+
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+void DrawTriangle() {
+    GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, R"(#version 300 es
+void main() {
+    vec2 corners[3] = vec2[3](vec2(-0.1, -0.1), vec2(0.1, -0.1), vec2(0.0, 0.1));
+    gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0);
+})"));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, R"(#version 300 es
+precision mediump float;
+out vec4 color;
+void main() { color = vec4(0.9, 0.3, 0.2, 1.0); })"));
+    glLinkProgram(program);
+    glUseProgram(program);
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool triangle = argc > 1 && std::strcmp(argv[1], "--triangle") == 0;
+    if (argc > (triangle ? 2 : 1)) {
+        std::fprintf(stderr, "usage: %s [--triangle]\n", argv[0]);
+        return 2;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
         return 1;
@@ -34,6 +73,7 @@ int main(int, char**) {
     }
     glClearColor(0.72f, 0.78f, 0.96f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (triangle) DrawTriangle();
     SDL_GL_SwapWindow(window);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
