@@ -141,7 +141,8 @@ TEST_F(SceneViewTest, GathersActiveRenderersWithTheirColoursAndRoles) {
     sphere->castsShadow = true;
     // A second sphere without the role casts nothing.
     Renderer(engine::Mesh::Sphere, {4, -0.15f, 4});
-    Renderer(engine::Mesh::Cube, {5, 0, 5})->GetGameObject().SetActive(false);
+    auto* hidden = Renderer(engine::Mesh::Cube, {5, 0, 5});
+    hidden->GetGameObject().SetActive(false);
     Renderer(engine::Mesh::Cube, {6, 0, 6})->enabled = false;
 
     Frame frame = Collect();
@@ -175,6 +176,15 @@ TEST_F(SceneViewTest, GathersActiveRenderersWithTheirColoursAndRoles) {
     EXPECT_NEAR(frame.shadows[0].z, 1, 0.5f);
     EXPECT_GT(frame.floorShade.width, 0);
     EXPECT_FLOAT_EQ(frame.camera.clear.b, 0.4f);
+
+    // A later frame follows the scene: an object shown again, a piece added, one destroyed.
+    hidden->GetGameObject().SetActive(true);
+    Renderer(engine::Mesh::Tile, {1, -0.5f, 0});
+    scene.DestroyImmediate(&plainPillar->GetGameObject());
+    frame = Collect();
+    EXPECT_EQ(MeshesOf(frame, engine::Mesh::Cube).size(), 3u);
+    EXPECT_EQ(MeshesOf(frame, engine::Mesh::Tile).size(), 2u);
+    EXPECT_EQ(MeshesOf(frame, engine::Mesh::Pillar).size(), 1u);
 }
 
 TEST_F(SceneViewTest, OnlyBevelledBlocksShadeTheFloor) {

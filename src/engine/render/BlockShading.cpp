@@ -1,8 +1,10 @@
 #include "engine/render/BlockShading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -135,23 +137,39 @@ void MarkOpenSides(std::vector<FrameMesh>& meshes) {
     auto key = [&cell](float x, float y, float z) {
         return (cell(x) & 0xFFFFF) << 40 | (cell(y * 4) & 0xFFFFF) << 20 | (cell(z) & 0xFFFFF);
     };
-    std::unordered_set<std::int64_t> occupied;
+    // Made afresh every frame, so an open-addressed table in one block of memory rather than a
+    // node per block: keys are never negative, so -1 marks a free slot.
+    std::size_t blocks = 0;
+    for (const FrameMesh& m : meshes) blocks += m.bevel ? 1 : 0;
+    std::vector<std::int64_t> slots(std::bit_ceil(2 * blocks + 1), -1);
+    const std::size_t mask = slots.size() - 1;
+    // Finds the key's slot, or the free one where it belongs.
+    auto slotOf = [&slots, mask](std::int64_t k) -> std::int64_t& {
+        std::size_t i =
+            static_cast<std::size_t>(static_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15ull >> 32) &
+            mask;
+        while (slots[i] != -1 && slots[i] != k) i = (i + 1) & mask;
+        return slots[i];
+    };
     for (const FrameMesh& m : meshes) {
-        if (m.bevel) occupied.insert(key(m.world[3], m.world[7], m.world[11]));
+        if (!m.bevel) continue;
+        std::int64_t k = key(m.world[3], m.world[7], m.world[11]);
+        slotOf(k) = k;
     }
+    auto vacant = [&](float x, float y, float z) { return slotOf(key(x, y, z)) == -1; };
     for (FrameMesh& m : meshes) {
         if (!m.bevel) continue;
         float x = m.world[3], y = m.world[7], z = m.world[11];
         int open = 0;
-        if (!occupied.count(key(x + 1, y, z))) open |= 1;
-        if (!occupied.count(key(x - 1, y, z))) open |= 2;
-        if (!occupied.count(key(x, y, z + 1))) open |= 4;
-        if (!occupied.count(key(x, y, z - 1))) open |= 8;
+        if (vacant(x + 1, y, z)) open |= 1;
+        if (vacant(x - 1, y, z)) open |= 2;
+        if (vacant(x, y, z + 1)) open |= 4;
+        if (vacant(x, y, z - 1)) open |= 8;
         // Free diagonals: the inside corner of an L of walls gets its bit of edge too.
-        if (!occupied.count(key(x + 1, y, z + 1))) open |= 16;
-        if (!occupied.count(key(x - 1, y, z + 1))) open |= 32;
-        if (!occupied.count(key(x + 1, y, z - 1))) open |= 64;
-        if (!occupied.count(key(x - 1, y, z - 1))) open |= 128;
+        if (vacant(x + 1, y, z + 1)) open |= 16;
+        if (vacant(x - 1, y, z + 1)) open |= 32;
+        if (vacant(x + 1, y, z - 1)) open |= 64;
+        if (vacant(x - 1, y, z - 1)) open |= 128;
         m.openSides = static_cast<std::uint8_t>(open);
     }
 }

@@ -61,7 +61,7 @@ void CollectView(Scene& scene, Vector2 screen, Frame& frame) {
         float radius;
     };
     std::vector<Caster> casters;
-    for (MeshRenderer* renderer : scene.FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* renderer : scene.CachedObjectsOfType<MeshRenderer>()) {
         if (!renderer->enabled) continue;
         Mat4 world = WorldMatrix(renderer->GetTransform());
         frame.meshes.push_back(MakeMesh(*renderer, world));
@@ -85,7 +85,7 @@ void CollectView(Scene& scene, Vector2 screen, Frame& frame) {
     UpdateFloorShade(frame.meshes, frame.floorShade);
 
     double now = scene.GetClock().RealTime();
-    for (ParticleSystem* system : scene.FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* system : scene.CachedObjectsOfType<ParticleSystem>()) {
         if (!system->enabled) continue;
         AppendBurst(*system, WorldMatrix(system->GetTransform()), now, frame.camera.right,
                     frame.camera.up, frame.particles);
