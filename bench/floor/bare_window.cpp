@@ -18,7 +18,8 @@ GLuint Compile(GLenum kind, const char* source) {
     return shader;
 }
 
-void DrawTriangle() {
+// False when the program does not link, so no figure is taken from a frame that drew nothing.
+bool DrawTriangle() {
     GLuint program = glCreateProgram();
     glAttachShader(program, Compile(GL_VERTEX_SHADER, R"(#version 300 es
 void main() {
@@ -30,11 +31,15 @@ precision mediump float;
 out vec4 color;
 void main() { color = vec4(0.9, 0.3, 0.2, 1.0); })"));
     glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) return false;
     glUseProgram(program);
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    return true;
 }
 
 }  // namespace
@@ -73,7 +78,10 @@ int main(int argc, char** argv) {
     }
     glClearColor(0.72f, 0.78f, 0.96f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (triangle) DrawTriangle();
+    if (triangle && !DrawTriangle()) {
+        std::fprintf(stderr, "bare_window: the triangle's program did not link\n");
+        return 1;
+    }
     SDL_GL_SwapWindow(window);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
