@@ -71,4 +71,11 @@ std::uint64_t CacheFile::Hash(std::uint64_t hash, const void* data, std::size_t 
     return hash;
 }
 
+std::string CacheFile::KeyName(std::uint64_t key) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, key >>= 4) name[static_cast<std::size_t>(i)] = kDigits[key & 15];
+    return name;
+}
+
 }  // namespace backends

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace backends {
@@ -32,6 +33,8 @@ public:
     // word always changes the result.
     static constexpr std::uint64_t kHashStart = 14695981039346656037ull;
     static std::uint64_t Hash(std::uint64_t hash, const void* data, std::size_t size);
+    // A key as the name of its file or folder: 16 lowercase hex digits.
+    static std::string KeyName(std::uint64_t key);
 };
 
 }  // namespace backends

@@ -1,6 +1,5 @@
 #include "backends/gles/ProgramCache.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "backends/gles/CacheFile.h"
@@ -42,9 +41,7 @@ std::optional<ProgramCache::Binary> ProgramCache::Decode(const std::vector<char>
 }
 
 std::filesystem::path ProgramCache::FileOf(std::uint64_t key) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(key));
-    return dir_ / name;
+    return dir_ / (CacheFile::KeyName(key) + ".bin");
 }
 
 std::optional<ProgramCache::Binary> ProgramCache::Load(std::uint64_t key) const {

@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 constexpr CacheFile::Kind kKind = {'R', 'P', 'T', 'X'};
 constexpr int kMaxSide = 1 << 14;
 
-std::string Hex(std::uint64_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = kDigits[value & 15];
-    return text;
-}
-
 void Put(std::vector<char>& out, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     out.insert(out.end(), bytes, bytes + size);
@@ -69,7 +61,7 @@ KeptTexts::KeptTexts(const fs::path& root, std::string_view choice) {
     key_ = CacheFile::Hash(CacheFile::Hash(CacheFile::kHashStart, build.data(), build.size()),
                            choice.data(), choice.size());
     root_ = root;
-    dir_ = root / Hex(key_);
+    dir_ = root / CacheFile::KeyName(key_);
     std::optional<std::vector<Record>> kept = Decode(CacheFile::Read(dir_ / "measures.bin"), key_);
     if (!kept) return;
     for (const Record& record : *kept) {
@@ -92,7 +84,9 @@ void KeptTexts::KeepMeasure(const std::string& name, float value) {
 }
 
 fs::path KeptTexts::ImageFile(const std::string& name) const {
-    return dir_ / (Hex(CacheFile::Hash(CacheFile::kHashStart, name.data(), name.size())) + ".text");
+    return dir_ /
+           (CacheFile::KeyName(CacheFile::Hash(CacheFile::kHashStart, name.data(), name.size())) +
+            ".text");
 }
 
 std::unique_ptr<TextImage> KeptTexts::Image(const std::string& name) const {
