@@ -194,6 +194,57 @@ TEST_F(WindowTest, LaterFramesLookLikeTheFirst) {
     EXPECT_EQ(differing, 0u);
 }
 
+// Each ball shows its own skin: the first frame's is made before the warm-up hands back the
+// context, and when more skins arrive than the texture has layers, it grows and every skin is
+// put back in it.
+TEST_F(WindowTest, BallsWearTheirOwnSkinsAsTheTextureGrows) {
+    auto backend = Open(false, 0);
+    if (!backend) GTEST_SKIP() << "no display";
+    scene.MakeCurrent();
+    AddCamera();
+    auto addBall = [this](Vector3 position, const char* skin) {
+        engine::GameObject* ball = scene.CreateObject("Ball");
+        ball->GetTransform().localPosition = position;
+        ball->GetTransform().localScale = {2, 2, 2};
+        auto* renderer = ball->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = engine::Mesh::Sphere;
+        renderer->material.texture = skin;
+    };
+    auto shot = [&backend] {
+        std::string path = TempPath("rollpaint_skins.png");
+        std::string error;
+        EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
+        backends::Pixels pixels = testing_png::ReadPng(path);
+        std::filesystem::remove(path);
+        return pixels;
+    };
+    // Where a ball at (x, 0, z) shows: the camera looks down from 20 units with a 40 degree view.
+    auto seen = [&backend](const backends::Pixels& pixels, float x, float z) {
+        int cy = pixels.height / 2;
+        float perUnit = cy / (19.0f * std::tan(20 * 3.14159265f / 180));
+        return At(pixels, pixels.width / 2 + static_cast<int>(x * perUnit),
+                  cy - static_cast<int>(z * perUnit));
+    };
+    auto dominant = [](Rgb c) {
+        return c.r > c.g + 60 && c.r > c.b + 60   ? 'r'
+               : c.g > c.r + 60 && c.g > c.b + 60 ? 'g'
+               : c.b > c.r + 60 && c.b > c.g + 60 ? 'b'
+                                                  : '?';
+    };
+    addBall({2.5f, 0, 0}, "plain:#FF0000:#FF0000");
+    engine::Engine engine(scene, *backend);
+    engine.Run(1);
+    EXPECT_EQ(dominant(seen(shot(), 2.5f, 0)), 'r');
+
+    addBall({0, 0, 2.5f}, "plain:#00FF00:#00FF00");
+    addBall({-2.5f, 0, 0}, "plain:#0000FF:#0000FF");
+    engine.Run(1);
+    backends::Pixels later = shot();
+    EXPECT_EQ(dominant(seen(later, 2.5f, 0)), 'r');
+    EXPECT_EQ(dominant(seen(later, 0, 2.5f)), 'g');
+    EXPECT_EQ(dominant(seen(later, -2.5f, 0)), 'b');
+}
+
 TEST(WindowlessStart, WithoutADisplayCreateFailsAndSaysToRunHeadless) {
     // Without a display SDL would fall back to drawing nowhere; the game must say so instead.
     std::string error;

@@ -504,17 +504,41 @@ void GlRenderer::AllocateSkins(int layers) {
     }
 }
 
-void GlRenderer::UploadSkin(int layer) {
-    Pixels skin = MakeSkin(skinLayers_.NameOf(layer), kSkinWidth, kSkinHeight);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
+void GlRenderer::Prepare(const engine::Frame& frame) {
+    // A full-screen panel hides the meshes: none is drawn (see DrawInto).
+    if (!frame.camera.present || frame.coveringItem) return;
+    for (const engine::FrameMesh& mesh : frame.meshes) {
+        if (mesh.mesh != engine::Mesh::Sphere || mesh.skin.empty()) continue;
+        if (skinLayers_.Holds(mesh.skin) || preparedSkins_.count(mesh.skin)) continue;
+        preparedSkins_.emplace(mesh.skin, SkinLevels(mesh.skin));
+    }
+}
+
+std::vector<Pixels> GlRenderer::SkinLevels(const std::string& name) {
     // Mipmaps made here: the driver's own generation is a slow first-use path on software
     // rasterisers.
-    for (int level = 0;; ++level) {
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, skin.width, skin.height, 1,
-                        GL_RGBA, GL_UNSIGNED_BYTE, skin.data.data());
-        if (skin.width == 1 && skin.height == 1) break;
-        skin = HalfSize(skin);
+    std::vector<Pixels> levels{MakeSkin(name, kSkinWidth, kSkinHeight)};
+    while (levels.back().width > 1 || levels.back().height > 1) {
+        levels.push_back(HalfSize(levels.back()));
+    }
+    return levels;
+}
+
+void GlRenderer::UploadSkin(int layer) {
+    const std::string& name = skinLayers_.NameOf(layer);
+    std::vector<Pixels> levels;
+    if (auto prepared = preparedSkins_.find(name); prepared != preparedSkins_.end()) {
+        levels = std::move(prepared->second);
+        preparedSkins_.erase(prepared);
+    } else {
+        levels = SkinLevels(name);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skins_);
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+        const Pixels& skin = levels[level];
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(level), 0, 0, layer, skin.width,
+                        skin.height, 1, GL_RGBA, GL_UNSIGNED_BYTE, skin.data.data());
     }
 }
 
@@ -840,6 +864,8 @@ void GlRenderer::DrawFrame(const engine::Frame& frame, const std::vector<UiQuad>
     // The first frame is drawn by the general program alone, so it comes up quickly.
     if (framesDrawn_++ > 0) BuildPassPrograms();
     DrawInto(0, frame, ui, width, height);
+    // What was made for this frame and not drawn goes with it.
+    preparedSkins_.clear();
 }
 
 void GlRenderer::BlitToWindow() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     // machine code those draws need now rather than in the first frame. It can run on another
     // thread, with the context current there, while the first frame is being built.
     void WarmUp();
+
+    // Makes ahead what the frame's draw would otherwise make first without touching GL: the
+    // pixels of ball skins the texture lacks. Needs no context and touches nothing WarmUp does,
+    // so it can run while the warm-up holds the context.
+    void Prepare(const engine::Frame& frame);
 
     // Draws the frame's 3D view and the UI quads made from it (see BuildUiQuads) for a window
     // of this size in pixels.
@@ -135,6 +141,8 @@ private:
     void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
     void BuildMesh(MeshBuffers& mesh, const MeshData& data);
     void AllocateSkins(int layers);
+    // A skin's pixels, with every mipmap level down to one texel.
+    static std::vector<Pixels> SkinLevels(const std::string& name);
     void UploadSkin(int layer);
     void UpdateFloorShade(const engine::FloorShade& shade);
     void AllocateAtlas(int width, int height);
@@ -168,6 +176,8 @@ private:
     unsigned skins_ = 0;
     int textureLayers_ = 0;  // layers the texture array has now
     SkinLayers skinLayers_{2};
+    // Skins Prepare made for the next frame, by name, each with its mipmaps (largest first).
+    std::map<std::string, std::vector<Pixels>> preparedSkins_;
 
     unsigned wallShade_ = 0;
     std::uint64_t wallShadeKey_ = 0;

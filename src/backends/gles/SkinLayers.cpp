@@ -8,6 +8,10 @@ SkinLayers::SkinLayers(int layers)
     : names_(static_cast<std::size_t>(std::max(layers, 1))),
       used_(static_cast<std::size_t>(std::max(layers, 1)), 0) {}
 
+bool SkinLayers::Holds(const std::string& skin) const {
+    return std::find(names_.begin(), names_.end(), skin) != names_.end();
+}
+
 SkinLayers::Slot SkinLayers::Acquire(const std::string& skin) {
     auto found = std::find(names_.begin(), names_.end(), skin);
     if (found != names_.end()) {

@@ -25,6 +25,8 @@ public:
     Slot Acquire(const std::string& skin);
 
     int Layers() const { return static_cast<int>(names_.size()); }
+    // Whether a layer holds this skin already.
+    bool Holds(const std::string& skin) const;
     // The skin a layer holds, empty for none.
     const std::string& NameOf(int layer) const { return names_[static_cast<std::size_t>(layer)]; }
 

@@ -450,6 +450,8 @@ void SdlBackend::Render(const engine::Frame& frame) {
     Impl& s = *impl_;
     s.frame = &frame;
     BuildUiQuads(frame, *s.text, s.quads);
+    // Before the context is needed: the first frame's warm-up may hold it still.
+    s.renderer->Prepare(frame);
     s.TakeContext();
     s.renderer->DrawFrame(frame, s.quads, static_cast<int>(frame.screen.x),
                           static_cast<int>(frame.screen.y));
