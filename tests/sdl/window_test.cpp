@@ -47,6 +47,16 @@ std::string TempPath(const char* name) {
         .string();
 }
 
+// What the window last presented, through a screenshot file that is removed once read.
+backends::Pixels Shoot(backends::SdlBackend& backend, const char* name) {
+    std::string path = TempPath(name);
+    std::string error;
+    EXPECT_TRUE(backend.SaveScreenshot(path, &error)) << error;
+    backends::Pixels shot = testing_png::ReadPng(path);
+    std::filesystem::remove(path);
+    return shot;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<backends::SdlBackend> Open(bool audio, int samples = -1,
@@ -107,11 +117,7 @@ TEST_P(WindowDrawTest, DrawsTheBoardAsSeenFromAboveWithTheUiOnTop) {
 
     engine::Engine engine(scene, *backend);
     engine.Run(3);
-    std::string path = TempPath("rollpaint_window_test.png");
-    std::string error;
-    ASSERT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-    backends::Pixels shot = testing_png::ReadPng(path);
-    std::filesystem::remove(path);
+    backends::Pixels shot = Shoot(*backend, "rollpaint_window_test.png");
     ASSERT_EQ(shot.width, static_cast<int>(backend->ScreenSize().x));
     ASSERT_EQ(shot.height, static_cast<int>(backend->ScreenSize().y));
     int cx = shot.width / 2, cy = shot.height / 2;
@@ -168,22 +174,14 @@ TEST_F(WindowTest, LaterFramesLookLikeTheFirst) {
     label->text = "Уровень 7";
     label->color = {0.1f, 0.1f, 0.2f, 1};
 
-    auto shoot = [&backend](const char* name) {
-        std::string path = TempPath(name);
-        std::string error;
-        EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-        backends::Pixels shot = testing_png::ReadPng(path);
-        std::filesystem::remove(path);
-        return shot;
-    };
     engine::Engine engine(scene, *backend);
     engine.Run(1);
     ASSERT_FALSE(backend->RendererSettled());
-    backends::Pixels first = shoot("rollpaint_first_frame.png");
+    backends::Pixels first = Shoot(*backend, "rollpaint_first_frame.png");
     // Bounded by frames, not time: each program is taken into use once the driver has it.
     for (int frame = 0; frame < 3000 && !backend->RendererSettled(); ++frame) engine.Run(1);
     ASSERT_TRUE(backend->RendererSettled());
-    backends::Pixels later = shoot("rollpaint_later_frame.png");
+    backends::Pixels later = Shoot(*backend, "rollpaint_later_frame.png");
 
     ASSERT_EQ(first.data.size(), later.data.size());
     ASSERT_FALSE(first.data.empty());
@@ -210,16 +208,8 @@ TEST_F(WindowTest, BallsWearTheirOwnSkinsAsTheTextureGrows) {
         renderer->mesh = engine::Mesh::Sphere;
         renderer->material.texture = skin;
     };
-    auto shot = [&backend] {
-        std::string path = TempPath("rollpaint_skins.png");
-        std::string error;
-        EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-        backends::Pixels pixels = testing_png::ReadPng(path);
-        std::filesystem::remove(path);
-        return pixels;
-    };
     // Where a ball at (x, 0, z) shows: the camera looks down from 20 units with a 40 degree view.
-    auto seen = [&backend](const backends::Pixels& pixels, float x, float z) {
+    auto seen = [](const backends::Pixels& pixels, float x, float z) {
         int cy = pixels.height / 2;
         float perUnit = cy / (19.0f * std::tan(20 * 3.14159265f / 180));
         return At(pixels, pixels.width / 2 + static_cast<int>(x * perUnit),
@@ -234,12 +224,12 @@ TEST_F(WindowTest, BallsWearTheirOwnSkinsAsTheTextureGrows) {
     addBall({2.5f, 0, 0}, "plain:#FF0000:#FF0000");
     engine::Engine engine(scene, *backend);
     engine.Run(1);
-    EXPECT_EQ(dominant(seen(shot(), 2.5f, 0)), 'r');
+    EXPECT_EQ(dominant(seen(Shoot(*backend, "rollpaint_skins.png"), 2.5f, 0)), 'r');
 
     addBall({0, 0, 2.5f}, "plain:#00FF00:#00FF00");
     addBall({-2.5f, 0, 0}, "plain:#0000FF:#0000FF");
     engine.Run(1);
-    backends::Pixels later = shot();
+    backends::Pixels later = Shoot(*backend, "rollpaint_skins.png");
     EXPECT_EQ(dominant(seen(later, 2.5f, 0)), 'r');
     EXPECT_EQ(dominant(seen(later, 0, 2.5f)), 'g');
     EXPECT_EQ(dominant(seen(later, -2.5f, 0)), 'b');
@@ -278,11 +268,7 @@ TEST_F(WindowTest, BuiltProgramsAreKeptForTheNextStart) {
         if (!backend) return false;
         engine::Engine engine(scene, *backend);
         engine.Run(1);
-        std::string path = TempPath("rollpaint_cache_frame.png");
-        std::string error;
-        EXPECT_TRUE(backend->SaveScreenshot(path, &error)) << error;
-        *firstFrame = testing_png::ReadPng(path).data;
-        fs::remove(path);
+        *firstFrame = Shoot(*backend, "rollpaint_cache_frame.png").data;
         for (int frame = 0; frame < 3000 && !backend->RendererSettled(); ++frame) engine.Run(1);
         EXPECT_TRUE(backend->RendererSettled());
         return true;

@@ -30,6 +30,16 @@ constexpr int kAtlasWidth = 1024;
 constexpr int kFirstAtlasHeight = 512;
 constexpr int kMaxAtlasSize = 2048;
 
+// A skin's pixels with every mipmap level down to one texel. Mipmaps are made here: the driver's
+// own generation is a slow first-use path on software rasterisers.
+std::vector<Pixels> SkinLevels(const std::string& name) {
+    std::vector<Pixels> levels{MakeSkin(name, kSkinWidth, kSkinHeight)};
+    while (levels.back().width > 1 || levels.back().height > 1) {
+        levels.push_back(HalfSize(levels.back()));
+    }
+    return levels;
+}
+
 // Indices of the draw-kind programs; the mesh kinds' come first, equal to their modes.
 enum Pass : int { kSpritePass = 4, kUiShapePass = 5, kUiGlyphPass = 6 };
 
@@ -512,16 +522,6 @@ void GlRenderer::Prepare(const engine::Frame& frame) {
         if (skinLayers_.Holds(mesh.skin) || preparedSkins_.count(mesh.skin)) continue;
         preparedSkins_.emplace(mesh.skin, SkinLevels(mesh.skin));
     }
-}
-
-std::vector<Pixels> GlRenderer::SkinLevels(const std::string& name) {
-    // Mipmaps made here: the driver's own generation is a slow first-use path on software
-    // rasterisers.
-    std::vector<Pixels> levels{MakeSkin(name, kSkinWidth, kSkinHeight)};
-    while (levels.back().width > 1 || levels.back().height > 1) {
-        levels.push_back(HalfSize(levels.back()));
-    }
-    return levels;
 }
 
 void GlRenderer::UploadSkin(int layer) {

@@ -141,8 +141,6 @@ private:
     void DrawRange(const MeshBuffers& mesh, std::size_t first, std::size_t count);
     void BuildMesh(MeshBuffers& mesh, const MeshData& data);
     void AllocateSkins(int layers);
-    // A skin's pixels, with every mipmap level down to one texel.
-    static std::vector<Pixels> SkinLevels(const std::string& name);
     void UploadSkin(int layer);
     void UpdateFloorShade(const engine::FloorShade& shade);
     void AllocateAtlas(int width, int height);
